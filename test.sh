@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up everything that is missing, builds, and runs every test: once in a normal build and
+# once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")" && pwd)
+"$top/scripts/install-deps.sh"
+export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
+jobs=$(nproc)
+
+"$top/scripts/build.sh" build
+ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
+
+"$top/scripts/build.sh" build-asan -DTENBROOK_SANITIZE=ON -DTENBROOK_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"

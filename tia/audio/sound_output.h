@@ -1,0 +1,45 @@
+// Sound output: one 540-byte looping buffer of 8-bit stereo at 11025 Hz, overwritten every
+// frame from its write cursor. Built on a small looping-buffer layer (LoopingSoundDevice),
+// implemented over SDL2 in platform/ and by fakes in tests.
+#pragma once
+
+#include <cstdint>
+
+struct SoundFormat {
+    uint16_t FormatTag = 1; // PCM
+    uint16_t Channels = 2;
+    uint32_t SamplesPerSec = 11025;
+    uint32_t AvgBytesPerSec = 22050;
+    uint16_t BlockAlign = 2;
+    uint16_t BitsPerSample = 8;
+};
+
+class LoopingSoundBuffer {
+public:
+    virtual ~LoopingSoundBuffer() = default;
+    virtual void PlayLooping() = 0;
+    virtual void Stop() = 0;
+    // Locks `bytes` bytes from the current write cursor, in at most two pieces.
+    virtual bool Lock(uint32_t bytes, uint8_t** piece1, uint32_t* length1, uint8_t** piece2,
+                      uint32_t* length2) = 0;
+    virtual void Unlock(uint8_t* piece1, uint32_t length1, uint8_t* piece2, uint32_t length2) = 0;
+};
+
+class LoopingSoundDevice {
+public:
+    virtual ~LoopingSoundDevice() = default; // releasing the device releases its buffers
+    virtual bool SetCooperativeLevel() = 0;
+    // nullptr on failure; the buffer belongs to the device.
+    virtual LoopingSoundBuffer* CreateBuffer(const SoundFormat& format, uint32_t bytes) = 0;
+};
+
+// Creates a device on the default output, or returns nullptr.
+using SoundDeviceFactory = LoopingSoundDevice* (*)();
+void SetSoundDeviceFactory(SoundDeviceFactory factory); // nullptr: no sound device at all
+
+bool CreateSoundOutput();
+bool SubmitSoundFrame();
+void PlaySoundOutput();    // looping; nothing without a buffer
+void StopSoundOutput();    // nothing without a buffer
+void ReleaseSoundDevice(); // File > Exit and shut-down
+bool SoundDeviceExists();

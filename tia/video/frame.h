@@ -1,0 +1,9 @@
+// Frame driver: up to 299 lines into the display surface, ending at VSYNC or a jam.
+#pragma once
+
+#include <cstdint>
+
+#include "core/machine.h"
+
+// rowTable[k] addresses visual row 299 - k of a 320 x 300 surface of palette indices.
+RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable);
