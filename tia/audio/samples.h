@@ -1,11 +1,16 @@
-// Resampling of the 31400 Hz audio clock into 8-bit stereo frames.
+// Resampling of the 31400 Hz audio clock into frames of 8-bit stereo samples.
 #pragma once
 
 #include <cstdint>
 
+inline constexpr uint16_t AudioClock = 31400;
+inline constexpr uint16_t OutputRate = 11025;
 inline constexpr int SamplesPerFrame = 270;
-inline constexpr int SampleBufferBytes = 2 * SamplesPerFrame;
+inline constexpr int SampleBufferBytes = 2 * SamplesPerFrame; // channel 0, then channel 1
 extern uint8_t SampleBuffer[SampleBufferBytes];
 
+// Clears the channels' counters and volumes and sets the phase step for rate / clock.
 void InitAudio(uint16_t clock, uint16_t rate);
+// Ticks both channels and writes 2 × count bytes: each sample is the levels right after the
+// tick on which the phase accumulator carries.
 void GenerateSamples(uint8_t* as, uint8_t* buffer, int count);

@@ -37,7 +37,11 @@ public:
 using SoundDeviceFactory = LoopingSoundDevice* (*)();
 void SetSoundDeviceFactory(SoundDeviceFactory factory); // nullptr: no sound device at all
 
+// Releases the previous device, then makes a new device and its buffer; on failure shows one
+// of the fixed messages through the host and returns false (the game runs without sound).
 bool CreateSoundOutput();
+// Overwrites the whole looping buffer with SampleBuffer from the write cursor. False when there
+// is no buffer (silently) or the lock fails (the device is released and a message shown).
 bool SubmitSoundFrame();
 void PlaySoundOutput();    // looping; nothing without a buffer
 void StopSoundOutput();    // nothing without a buffer

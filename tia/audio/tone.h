@@ -1,9 +1,40 @@
-// The two TIA tone channels.
+// The two TIA tone channels: divider, waveform generators and polynomial counters.
 #pragma once
 
 #include <cstdint>
 
-using WaveformStep = void (*)();
-extern const WaveformStep WaveformTable[2][16];
+#include "core/machine.h"
 
+// Images of the channel registers in the AddressSpace; channel 1 follows channel 0.
+inline constexpr uint32_t Audc0Address = 0x15;
+inline constexpr uint32_t Audf0Address = 0x17;
+inline constexpr uint32_t Audv0Address = 0x19;
+
+// One waveform step of one channel; row c of WaveformTable works on channel c.
+using WaveformStep = void (*)();
+extern const WaveformStep WaveformTable[2][16]; // [channel][AUDC image]
+
+// One tick of the 31400 Hz audio clock for channel C, reading its AUDC image from `as`.
+template <int C>
+inline void TickChannelIn(const uint8_t* as) {
+    ToneChannel& ch = Machine.Audio.Channel[C];
+    if (--ch.ToneCounter <= 0) {
+        ch.ToneCounter = static_cast<int8_t>(ch.ToneDivider);
+        WaveformTable[C][as[Audc0Address + C] & 0x0F]();
+    }
+}
+
+// The same for channel c (0 or 1) of the machine's own AddressSpace.
 void TickChannel(int c);
+
+// Steps an n-bit XNOR polynomial counter tapped at bit t; returns the output bit (old bit 0).
+template <unsigned N, unsigned T>
+constexpr unsigned StepPoly(uint16_t& counter) {
+    const unsigned out = counter & 1u;
+    const unsigned feedback = (out ^ (counter >> T) ^ 1u) & 1u;
+    counter = static_cast<uint16_t>((counter >> 1) | (feedback << (N - 1)));
+    return out;
+}
+inline unsigned StepPoly4(uint16_t& counter) { return StepPoly<4, 1>(counter); }
+inline unsigned StepPoly5(uint16_t& counter) { return StepPoly<5, 2>(counter); }
+inline unsigned StepPoly9(uint16_t& counter) { return StepPoly<9, 4>(counter); }

@@ -1,0 +1,7 @@
+// The looping-buffer sound layer over SDL2's audio subsystem.
+#pragma once
+
+#include "tia/audio/sound_output.h"
+
+// Opens the default output at 11025 Hz, 8-bit unsigned stereo; nullptr when SDL has no device.
+LoopingSoundDevice* CreateSdlSoundDevice();
