@@ -1,5 +1,7 @@
 // The eight bank-switching schemes. Each serves reads and writes of the cartridge area alike:
-// a is the 13-bit address, d the value written (on a read, the window byte at a).
+// a is the 13-bit address (0x1000-0x1FFF, or 0x3F for a write to that TIA address), d the value
+// written (on a read, the window byte at a). A read yields the window byte as it was before any
+// switch that the access causes.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +14,7 @@ uint8_t BankF6SC(uint32_t a, uint8_t d);
 uint8_t BankFA(uint32_t a, uint8_t d);
 uint8_t BankE0(uint32_t a, uint8_t d);
 uint8_t Bank3F(uint32_t a, uint8_t d);
+
+// The TIA address whose writes the bus also hands to the scheme; only Bank3F acts on it.
+inline constexpr uint32_t Bank3FSwitchAddress = 0x3F;
+inline constexpr uint8_t OpcodeStaZeroPage = 0x85;

@@ -53,9 +53,13 @@ uint8_t BusReadZeroPage(uint32_t address) {
     return (a & 0x80) ? AddressSpace[a] : TiaReadTable[a & 0x0F]();
 }
 
+// Collision register N: bit 7 is latch 2N+1, bit 6 latch 2N; the read is also kept in the image.
 template <int N>
 static uint8_t ReadCollision() {
-    const uint8_t v = static_cast<uint8_t>(((Machine.Tia.CollisionWord >> (2 * N)) & 3) << 6);
+    // CXBLPF has a single latch (BL-PF); its bit 6 reads 0 whatever bit 12 of the word holds.
+    constexpr uint8_t Mask = N == 6 ? 0x80 : 0xC0;
+    const uint8_t v =
+        static_cast<uint8_t>((((Machine.Tia.CollisionWord >> (2 * N)) & 3) << 6) & Mask);
     AddressSpace[0x30 + N] = v;
     return v;
 }
