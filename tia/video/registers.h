@@ -14,3 +14,26 @@ inline constexpr auto BitReverseTable = [] {
     }
     return t;
 }();
+
+// Player pattern by NUSIZ bits 0-2.
+struct PlayerPattern {
+    uint8_t Copies;
+    int32_t Spacing;
+    uint8_t PixelsPerBit;
+};
+inline constexpr PlayerPattern PlayerPatterns[8] = {
+    {1, 0, 1}, {2, 16, 1}, {2, 32, 1}, {3, 16, 1}, {2, 64, 1}, {1, 0, 2}, {3, 32, 1}, {1, 0, 4},
+};
+
+// Missile and ball width by a two-bit size field.
+inline constexpr uint8_t ObjectWidths[4] = {1, 2, 4, 8};
+
+// Pixels subtracted from the beam's colour clock when an object is reset: the 68 clocks of
+// horizontal blank less the placement delay.
+inline constexpr int32_t PlayerResetOffset = 63;
+inline constexpr int32_t MissileResetOffset = 64;
+
+// Motion of an HMxx byte: high nibble 0..7 moves left 0..7, 8..15 moves right 8..1.
+constexpr int32_t MotionOf(uint8_t value) {
+    return -(static_cast<int32_t>(static_cast<int8_t>(value)) >> 4);
+}
