@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "bus/bus.h"
 #include "core/machine.h"
 #include "tia/audio/samples.h"
 #include "tia/audio/tone.h"
@@ -15,12 +16,11 @@ class Audio : public ::testing::Test {
 protected:
     void SetUp() override { ClearMachineForTesting(); }
 
-    // Puts channel c where the register writes would: images, divider and volume.
-    static void SetChannel(int c, uint8_t audc, uint8_t divider, uint8_t audv) {
-        AddressSpace[Audc0Address + c] = audc;
-        AddressSpace[Audv0Address + c] = audv;
-        Machine.Audio.Channel[c].ToneDivider = divider;
-        Machine.Audio.Channel[c].ToneVolume = static_cast<uint8_t>(audv * 8);
+    // Sets channel c through the TIA's register handlers.
+    static void SetChannel(int c, uint8_t audc, uint8_t audf, uint8_t audv) {
+        TiaWriteTable[Audf0Address + c](audf);
+        TiaWriteTable[Audc0Address + c](audc);
+        TiaWriteTable[Audv0Address + c](audv);
     }
 
     static std::string Bits(unsigned (*step)(uint16_t&), int count) {
@@ -60,7 +60,8 @@ TEST_F(Audio, PolynomialCountersHaveFullPeriodsAndNeverReachAllOnes) {
 }
 
 TEST_F(Audio, SquareAtDividerOneAlternatesAndKeepsItsOldVolumeUntilItFalls) {
-    SetChannel(0, 4, 1, 15); // AUDC 4, AUDF 0, AUDV 15
+    SetChannel(0, 4, 0, 15);
+    ASSERT_EQ(Machine.Audio.Channel[0].ToneDivider, 1);
     std::array<uint8_t, 6> levels{};
     for (auto& level : levels) {
         TickChannel(0);
@@ -69,7 +70,7 @@ TEST_F(Audio, SquareAtDividerOneAlternatesAndKeepsItsOldVolumeUntilItFalls) {
     EXPECT_EQ(levels, (std::array<uint8_t, 6>{120, 0, 120, 0, 120, 0}));
 
     TickChannel(0); // high at 120
-    Machine.Audio.Channel[0].ToneVolume = 40;
+    SetChannel(0, 4, 0, 5);
     TickChannel(0);
     EXPECT_EQ(Machine.Audio.Channel[0].ToneLevel, 0);
     TickChannel(0);
@@ -77,23 +78,23 @@ TEST_F(Audio, SquareAtDividerOneAlternatesAndKeepsItsOldVolumeUntilItFalls) {
 }
 
 TEST_F(Audio, ChannelStepsOncePerDividerTicks) {
-    for (uint8_t divider : {96, 32, 2}) {
+    struct Case { uint8_t audc, audf, divider; };
+    for (auto [audc, audf, divider] : {Case{12, 31, 96}, {6, 31, 32}, {4, 1, 2}, {15, 0, 3}}) {
         ClearMachineForTesting();
-        SetChannel(1, 12, divider, 15);
-        int toggles = 0;
-        uint8_t last = 0;
+        SetChannel(1, audc, audf, 15);
+        EXPECT_EQ(Machine.Audio.Channel[1].ToneDivider, divider);
+        int steps = 0;
         for (int tick = 0; tick < 960; ++tick) {
             TickChannel(1);
-            if (Machine.Audio.Channel[1].ToneLevel != last) ++toggles;
-            last = Machine.Audio.Channel[1].ToneLevel;
+            if (Machine.Audio.Channel[1].ToneCounter == divider) ++steps; // reloaded: a step ran
         }
-        EXPECT_EQ(toggles, 960 / divider) << int{divider}; // the first tick steps at once
+        EXPECT_EQ(steps, 960 / divider) << int{audc}; // the first tick steps at once
     }
 }
 
 TEST_F(Audio, Audc0And11HoldTheVolumeButOnly11AdvancesPoly5) {
-    SetChannel(0, 0, 1, 15);
-    SetChannel(1, 11, 1, 15);
+    SetChannel(0, 0, 0, 15);
+    SetChannel(1, 11, 0, 15);
     for (int i = 0; i < 5; ++i) {
         TickChannel(0);
         TickChannel(1);
@@ -107,7 +108,7 @@ TEST_F(Audio, Audc0And11HoldTheVolumeButOnly11AdvancesPoly5) {
 TEST_F(Audio, VolumeZeroSilencesEveryWaveform) {
     for (uint8_t audc = 0; audc < 16; ++audc) {
         ClearMachineForTesting();
-        SetChannel(0, audc, 1, 0);
+        SetChannel(0, audc, 0, 0);
         Machine.Audio.Channel[0].ToneLevel = 120; // left over: kept until a step sets the level
         for (int tick = 0; tick < 62; ++tick) TickChannel(0);
         for (int tick = 0; tick < 2000; ++tick) {
@@ -121,8 +122,7 @@ TEST_F(Audio, EachTableRowWorksOnItsOwnChannelOnly) {
     for (int c = 0; c < 2; ++c) {
         for (uint8_t audc = 0; audc < 16; ++audc) {
             ClearMachineForTesting();
-            SetChannel(c, audc, 1, 15);
-            SetChannel(1 - c, 0, 0, 0);
+            SetChannel(c, audc, 0, 15);
             for (int tick = 0; tick < 601; ++tick) TickChannel(c); // no counter back at 0
             const ToneChannel& other = Machine.Audio.Channel[1 - c];
             const ToneChannel& own = Machine.Audio.Channel[c];
@@ -139,7 +139,8 @@ TEST_F(Audio, EachTableRowWorksOnItsOwnChannelOnly) {
 TEST_F(Audio, PureToneIsHighFor18OfEvery31Steps) {
     for (uint8_t audc : {6, 10, 14}) {
         ClearMachineForTesting();
-        SetChannel(0, audc, 1, 15);
+        SetChannel(0, audc, 0, 15);
+        Machine.Audio.Channel[0].ToneDivider = 1; // one step per tick, also for AUDC 14
         for (int tick = 0; tick < 31; ++tick) TickChannel(0);
         std::string wave;
         for (int tick = 0; tick < 62; ++tick) {
@@ -152,7 +153,7 @@ TEST_F(Audio, PureToneIsHighFor18OfEvery31Steps) {
 }
 
 TEST_F(Audio, SwitchingFrom9To8AndBackContinuesPoly5WhereItStopped) {
-    SetChannel(0, 9, 1, 15);
+    SetChannel(0, 9, 0, 15);
     std::string heard;
     auto run = [&](int ticks) {
         for (int i = 0; i < ticks; ++i) {
@@ -162,11 +163,11 @@ TEST_F(Audio, SwitchingFrom9To8AndBackContinuesPoly5WhereItStopped) {
     };
     run(7);
     const uint16_t poly5 = Machine.Audio.Channel[0].Poly5;
-    AddressSpace[Audc0Address] = 8;
+    TiaWriteTable[Audc0Address](8);
     run(20);
     EXPECT_EQ(Machine.Audio.Channel[0].Poly5, poly5);
     EXPECT_NE(Machine.Audio.Channel[0].Poly9, 0);
-    AddressSpace[Audc0Address] = 9;
+    TiaWriteTable[Audc0Address](9);
     run(24);
     EXPECT_EQ(heard.substr(0, 7) + heard.substr(27), Bits(StepPoly5, 31));
 }
@@ -194,8 +195,8 @@ TEST_F(Audio, InitAudioClearsCountersAndVolumesButKeepsDividerAndLevel) {
 }
 
 TEST_F(Audio, FirstSampleIsTakenAfterTheThirdTick) {
-    SetChannel(0, 11, 0, 15); // steps Poly5 on every tick
     InitAudio(AudioClock, OutputRate);
+    SetChannel(0, 11, 0, 15); // steps Poly5 on every tick
     uint8_t sample[2];
     GenerateSamples(AddressSpace, sample, 1);
     EXPECT_EQ(Machine.Audio.Channel[0].Poly5, 0x1C); // three steps from 0
@@ -212,9 +213,8 @@ TEST_F(Audio, SilentChannelsGiveAnAllZeroFrameEvenWithLevelsLeftOver) {
 }
 
 TEST_F(Audio, HeldChannelZeroGivesLeft120AndRightSilence) {
-    SetChannel(0, 0, 1, 15);
     InitAudio(AudioClock, OutputRate);
-    Machine.Audio.Channel[0].ToneVolume = 120; // as the AUDV write after InitAudio sets it
+    SetChannel(0, 0, 0, 15);
     GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
     for (int i = 0; i < SampleBufferBytes; i += 2) {
         ASSERT_EQ(SampleBuffer[i], 120) << i;
@@ -225,11 +225,9 @@ TEST_F(Audio, HeldChannelZeroGivesLeft120AndRightSilence) {
 TEST_F(Audio, StreamCarriesOverBetweenCalls) {
     auto start = [] {
         ClearMachineForTesting();
-        SetChannel(0, 8, 3, 15);  // noise
-        SetChannel(1, 7, 2, 10);
         InitAudio(AudioClock, OutputRate);
-        Machine.Audio.Channel[0].ToneVolume = 120;
-        Machine.Audio.Channel[1].ToneVolume = 80;
+        SetChannel(0, 8, 2, 15); // noise
+        SetChannel(1, 7, 1, 10);
     };
     uint8_t whole[SampleBufferBytes], halves[SampleBufferBytes];
     start();
@@ -242,7 +240,7 @@ TEST_F(Audio, StreamCarriesOverBetweenCalls) {
 }
 
 TEST_F(Audio, UninitialisedStreamGivesSilenceInsteadOfHanging) {
-    SetChannel(0, 0, 1, 15);
+    SetChannel(0, 0, 0, 15);
     TickChannel(0);
     std::memset(SampleBuffer, 0xAA, sizeof SampleBuffer);
     GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame); // SampleStep still 0
