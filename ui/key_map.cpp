@@ -1,57 +1,48 @@
 #include "ui/key_map.h"
 
-#include "core/machine.h"
-
 uint8_t MouseSwitchMask = 0;
 
+namespace {
+
+inline constexpr int NoRow = -1;
+
+// Virtual-key code (0-255) -> index into KeyTable, or NoRow.
+constexpr std::array<int8_t, 256> KeyRowIndex = [] {
+    std::array<int8_t, 256> index{};
+    index.fill(NoRow);
+    for (std::size_t row = 0; row < KeyTable.size(); ++row)
+        index[static_cast<std::size_t>(KeyTable[row].Code)] = static_cast<int8_t>(row);
+    return index;
+}();
+
+const KeyRow* FindRow(int virtualKey) {
+    if (virtualKey < 0 || virtualKey >= static_cast<int>(KeyRowIndex.size())) return nullptr;
+    const int row = KeyRowIndex[static_cast<std::size_t>(virtualKey)];
+    return row == NoRow ? nullptr : &KeyTable[static_cast<std::size_t>(row)];
+}
+
+} // namespace
+
 bool ApplyKeyDown(int virtualKey) {
-    using namespace VirtualKey;
-    switch (virtualKey) {
-    case Left: Machine.SwchaInput &= 0xBF; break;
-    case Up: Machine.SwchaInput &= 0xEF; break;
-    case Right: Machine.SwchaInput &= 0x7F; break;
-    case Down: Machine.SwchaInput &= 0xDF; break;
-    case W: Machine.SwchaInput &= 0xFE; break;
-    case S: Machine.SwchaInput &= 0xFD; break;
-    case A: Machine.SwchaInput &= 0xFB; break;
-    case D: Machine.SwchaInput &= 0xF7; break;
-    case Space: Machine.Inpt4Input = 0x00; break;
-    case Ctrl: Machine.Inpt5Input = 0x00; break;
-    case F1: Machine.SwchbInput &= 0xFE; break;
-    case F2: Machine.SwchbInput &= 0xFD; break;
-    case F3: Machine.SwchbInput ^= 0x08; break;
-    case F4: Machine.SwchbInput ^= 0x40; break;
-    case F5: Machine.SwchbInput ^= 0x80; break;
-    case Escape: return true;
-    default: break;
+    if (virtualKey == VirtualKey::Escape) return true;
+    if (const KeyRow* row = FindRow(virtualKey)) {
+        uint8_t& byte = Machine.*(row->Target);
+        byte = static_cast<uint8_t>((byte & row->DownAnd) ^ row->DownXor);
     }
     return false;
 }
 
 bool ApplyKeyUp(int virtualKey) {
-    using namespace VirtualKey;
-    switch (virtualKey) {
-    case Left: Machine.SwchaInput |= 0x40; break;
-    case Up: Machine.SwchaInput |= 0x10; break;
-    case Right: Machine.SwchaInput |= 0x80; break;
-    case Down: Machine.SwchaInput |= 0x20; break;
-    case W: Machine.SwchaInput |= 0x01; break;
-    case S: Machine.SwchaInput |= 0x02; break;
-    case A: Machine.SwchaInput |= 0x04; break;
-    case D: Machine.SwchaInput |= 0x08; break;
-    case Space: Machine.Inpt4Input = 0x80; break;
-    case Ctrl: Machine.Inpt5Input = 0x80; break;
-    case F1: Machine.SwchbInput |= 0x01; break;
-    case F2: Machine.SwchbInput |= 0x02; break;
-    default: break;
+    if (const KeyRow* row = FindRow(virtualKey)) {
+        uint8_t& byte = Machine.*(row->Target);
+        byte = static_cast<uint8_t>((byte & row->UpAnd) | row->UpOr);
     }
     return false;
 }
 
 void ApplyMouseDown(int x, int y, int clientWidth, int clientHeight) {
     MouseSwitchMask = 0;
-    if (y >= clientHeight / 10)
-        return;
+    if (y >= clientHeight / 10) return;
     if (x < (clientWidth - 12) / 5 + 8) {
         Machine.SwchbInput &= 0xFE;
         MouseSwitchMask = 1;

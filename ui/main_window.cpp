@@ -1,0 +1,202 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
+
+#include "bus/cartridge.h"
+#include "tia/audio/sound_output.h"
+#include "ui/about_box.h"
+#include "ui/catalogue.h"
+#include "ui/dialog_options.h"
+#include "ui/display_window.h"
+#include "ui/key_map.h"
+#include "ui/qt_keys.h"
+#include "ui/run_loop.h"
+#include "ui/thumbnails.h"
+
+TForm1* Form1 = nullptr;
+
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick) OnClick();
+}
+
+TTabControl::TTabControl(QWidget* parent) : QWidget(parent), Tabs(this) {
+    for (int group = 1; group <= 5; ++group) Tabs.addTab(QStringLiteral("Group %1").arg(group));
+    Tabs.move(4, 2);
+    Tabs.adjustSize();
+}
+
+void TTabControl::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    frame.rect = rect().adjusted(0, Tabs.geometry().bottom(), 0, 0);
+    painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
+}
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      TabControl1(this), xmg(&TabControl1), OpenDialog1(this) {
+    Form1 = this;
+    setWindowTitle(QStringLiteral("Tenbrook:  Atari 2600 VCS Game Player"));
+    TabControl1.setFixedSize(ClientSize);
+    setCentralWidget(&TabControl1);
+    BuildMenu();
+    BuildSlots();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    OpenDialog1.setOptions(FileDialogOptions);
+    OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1.setNameFilter(QStringLiteral("Binary files (*.bin)"));
+
+    Timer1.setInterval(11);
+    Timer1.setTimerType(Qt::PreciseTimer);
+    connect(&Timer1, &QTimer::timeout, this, [] { Timer1Timer(); });
+    connect(&TabControl1.Tabs, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
+
+    FormCreate();
+
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::BuildMenu() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    Load1 = file->addAction(QStringLiteral("&Load"), this, [this] { Load1Click(); });
+    Exit1 = file->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    Keyboard1 = options->addAction(QStringLiteral("&Keyboard")); // no action attached
+    PlayerSwap1 = options->addAction(QStringLiteral("&Players"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    About1 = help->addAction(QStringLiteral("&About..."), this, [this] { About1Click(); });
+    Load1->setObjectName(QStringLiteral("Load1"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    Keyboard1->setObjectName(QStringLiteral("Keyboard1"));
+    PlayerSwap1->setObjectName(QStringLiteral("PlayerSwap1"));
+    About1->setObjectName(QStringLiteral("About1"));
+}
+
+void TForm1::BuildSlots() {
+    ImageList1 = BuildImageList();
+    for (int slot = 1; slot <= 12; ++slot) {
+        auto* image = new TImage(&TabControl1);
+        image->setObjectName(QStringLiteral("Image%1").arg(slot));
+        image->setGeometry(SlotX[(slot - 1) % 4], SlotY[(slot - 1) / 4], ThumbnailWidth, ThumbnailHeight);
+        image->setCursor(Qt::PointingHandCursor);
+        image->OnClick = [this, slot] { ImageClick(slot); };
+        Image[static_cast<std::size_t>(slot - 1)] = image;
+    }
+}
+
+void TForm1::FormCreate() {
+    qApp->installEventFilter(this); // key preview: Escape anywhere in this window is seen first
+    StartDirectory = QDir::currentPath();
+    xmg.SetUpDisplaySurface();
+    SoundAvailable = CreateSoundOutput() ? 1 : 0;
+    TabControl1.Tabs.setCurrentIndex(0);
+    TabControl1Change();
+    OpenDialog1.setDirectory(StartDirectory);
+}
+
+void TForm1::TabControl1Change() {
+    const int tab = TabControl1.Tabs.currentIndex();
+    for (int slot = 1; slot <= 12; ++slot) {
+        TImage* image = Image[static_cast<std::size_t>(slot - 1)];
+        image->setPixmap(ImageList1[static_cast<std::size_t>(tab * 12 + slot - 1)]);
+        image->repaint();
+    }
+}
+
+void TForm1::ImageClick(int slot) {
+    CreateSoundOutput();
+    QDir::setCurrent(StartDirectory);
+    const CatalogueEntry& row = Catalogue[static_cast<std::size_t>(TabControl1.Tabs.currentIndex())]
+                                         [static_cast<std::size_t>(slot - 1)];
+    if (LoadCartridge(row.FileName) != 0) {
+        ResumeInterruptedRun();
+        return;
+    }
+    Form2->setWindowTitle(QString::fromUtf8(row.Caption));
+    RunLoadedGame();
+}
+
+void TForm1::Load1Click() {
+    CreateSoundOutput();
+    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) {
+        ResumeInterruptedRun();
+        return;
+    }
+    const QFileInfo chosen(OpenDialog1.selectedFiles().constFirst());
+    QDir::setCurrent(chosen.absolutePath()); // Qt's dialog leaves the working directory alone
+    const QString bareName = chosen.fileName();
+    Form2->setWindowTitle(bareName);
+    if (LoadCartridge(QFile::encodeName(bareName).constData()) != 0) {
+        ResumeInterruptedRun();
+        return;
+    }
+    RunLoadedGame();
+}
+
+void TForm1::RunLoadedGame() {
+    Form2->StretchSurface(xmg.Surfaces[0]);
+    RunGame();
+    if (ExitPending && RunDepth() == 0) {
+        ExitPending = false;
+        close();
+    }
+}
+
+bool TForm1::DeferCloseWhileRunning() {
+    if (RunDepth() == 0) return false;
+    ExitPending = true;
+    StopRequested = 1;
+    return true;
+}
+
+void TForm1::Exit1Click() {
+    if (DeferCloseWhileRunning()) return;
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (DeferCloseWhileRunning()) {
+        event->ignore();
+        return;
+    }
+    if (SoundDeviceExists()) ReleaseSoundDevice();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TForm1::About1Click() { AboutBox->exec(); }
+
+void TForm1::FormKeyDown(int& key) {
+    if (key == VirtualKey::Escape) StopRequested = 1;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        int key = VirtualKeyFromQt(static_cast<QKeyEvent*>(event)->key());
+        FormKeyDown(key);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

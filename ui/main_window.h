@@ -1,0 +1,84 @@
+// The main window: the catalogue of thumbnails on five tabs, the menu, the pacing timer and the
+// display-surface component.
+#pragma once
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTabBar>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "ui/ximage3.h"
+
+class QAction;
+
+// A picture control that reports a click.
+class TImage : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> OnClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A row of tabs above a page that holds the thumbnail slots.
+class TTabControl : public QWidget {
+public:
+    explicit TTabControl(QWidget* parent);
+    QTabBar Tabs;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class TForm1 : public QMainWindow {
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    static constexpr QSize ClientSize{717, 411};
+    static constexpr std::array<int, 4> SlotX{24, 192, 360, 528};
+    static constexpr std::array<int, 3> SlotY{48, 160, 272};
+
+    TTabControl TabControl1;
+    std::array<TImage*, 12> Image{}; // Image[0] is Image1
+    std::vector<QPixmap> ImageList1;
+    TXImage3 xmg;
+    QFileDialog OpenDialog1;
+    QTimer Timer1;
+    QString StartDirectory;
+    QAction* Load1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* Keyboard1 = nullptr;
+    QAction* PlayerSwap1 = nullptr;
+    QAction* About1 = nullptr;
+
+    void FormCreate();
+    void TabControl1Change();
+    void ImageClick(int slot); // Image1Click to Image12Click
+    void Load1Click();
+    void Exit1Click();
+    void About1Click();
+    void FormKeyDown(int& key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenu();
+    void BuildSlots();
+    // Stretches the surface once, runs the game, and ends the program if asked to during the run.
+    void RunLoadedGame();
+    // File > Exit or the close box during a run: stop every run first, close afterwards.
+    bool DeferCloseWhileRunning();
+
+    bool ExitPending = false;
+};
+
+extern TForm1* Form1;
