@@ -1,0 +1,202 @@
+// Bodies of the fuzz targets, shared by the libFuzzer entry points and the regression replay.
+// Each returns nullptr when the input was handled soundly, or a description of what went wrong.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "bus/bank_schemes.h"
+#include "bus/cartridge.h"
+#include "core/host.h"
+#include "core/machine.h"
+#include "tia/audio/samples.h"
+#include "tia/video/frame.h"
+#include "tia/video/renderer.h"
+#include "ui/key_map.h"
+#include "ui/surface.h"
+
+namespace fuzz {
+
+// Counts the messages instead of showing them.
+class SilentHost : public Host {
+public:
+    void ShowMessage(const char* text) override {
+        ++Messages;
+        LastMessage = text;
+    }
+    void StopSound() override {}
+    void DisablePacingTimer() override {}
+    void ShowDisplayWindow() override {}
+    int Messages = 0;
+    std::string LastMessage;
+};
+
+// One scratch file per process, rewritten for every input and removed at exit.
+inline const char* WriteScratchFile(const uint8_t* data, std::size_t size) {
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        std::string p = std::string(dir && *dir ? dir : "/tmp") + "/tenbrook-fuzz-" +
+                        std::to_string(::getpid()) + ".bin";
+        static std::string removeAtExit;
+        removeAtExit = p;
+        std::atexit([] { std::remove(removeAtExit.c_str()); });
+        return p;
+    }();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size != 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+    return path.c_str();
+}
+
+inline const char* Violation(const char* what, long value) {
+    static char text[160];
+    std::snprintf(text, sizeof text, "%s (value %ld)", what, value);
+    return text;
+}
+
+inline bool OneOf(long v, std::initializer_list<long> allowed) {
+    for (long a : allowed)
+        if (v == a) return true;
+    return false;
+}
+
+// Positions, indices and counters that the renderer and the frame driver index with or compare
+// against must stay inside these bands between frames.
+inline const char* CheckMachineBounds() {
+    const MachineState& m = Machine;
+    const TiaState& t = m.Tia;
+    if (m.LineCounter < 0 || m.LineCounter > 299) return Violation("LineCounter outside 0..299", m.LineCounter);
+    if (m.CyclesInLine < -160 || m.CyclesInLine > 160) return Violation("CyclesInLine outside -160..160", m.CyclesInLine);
+    if (m.NextCpuPixel < -512 || m.NextCpuPixel > 512) return Violation("NextCpuPixel outside -512..512", m.NextCpuPixel);
+    if (!OneOf(m.WsyncHalt, {0, 0xFF})) return Violation("WsyncHalt not 0 or 0xFF", m.WsyncHalt);
+    if (m.Paddle0Position < 33 || m.Paddle0Position > 220) return Violation("Paddle0Position outside 33..220", m.Paddle0Position);
+    const struct { const char* name; int32_t pos; } positions[] = {
+        {"PosBl outside 0..511", t.PosBl}, {"PosP0 outside 0..511", t.PosP0}, {"PosM0 outside 0..511", t.PosM0},
+        {"PosP1 outside 0..511", t.PosP1}, {"PosM1 outside 0..511", t.PosM1}};
+    for (const auto& p : positions)
+        if (p.pos < 0 || p.pos > 511) return Violation(p.name, p.pos);
+    if (!OneOf(t.PfRightBase, {0, 5})) return Violation("PfRightBase not 0 or 5", t.PfRightBase);
+    if (t.ActivePriority != PriorityNormal && t.ActivePriority != PriorityPlayfieldFirst)
+        return Violation("ActivePriority is neither priority table", 0);
+    for (uint8_t w : {t.BallWidth, t.M0Width, t.M1Width})
+        if (!OneOf(w, {1, 2, 4, 8})) return Violation("ball or missile width not 1, 2, 4 or 8", w);
+    for (uint8_t w : {t.P0PixelWidth, t.P1PixelWidth})
+        if (!OneOf(w, {1, 2, 4})) return Violation("player pixel width not 1, 2 or 4", w);
+    for (uint8_t c : {t.P0Copies, t.P1Copies})
+        if (c < 1 || c > 3) return Violation("player copies outside 1..3", c);
+    for (int32_t s : {t.P0CopySpacing, t.P1CopySpacing})
+        if (!OneOf(s, {0, 16, 32, 64})) return Violation("copy spacing not 0, 16, 32 or 64", s);
+    return nullptr;
+}
+
+// fuzz_load: any file contents through LoadCartridge.
+inline const char* RunLoadInput(const uint8_t* data, std::size_t size) {
+    ClearMachineForTesting();
+    const char* path = WriteScratchFile(data, size);
+    SilentHost host;
+    SetHost(&host);
+    const int result = LoadCartridge(path);
+    SetHost(nullptr);
+    if (result != 0 && result != 1) return Violation("LoadCartridge returned neither 0 nor 1", result);
+    if (host.Messages != result) return Violation("messages shown differ from the failure result", host.Messages);
+    const bool accepted = OneOf(static_cast<long>(size), {2048, 4096, 8192, 12288, 16384});
+    if (result == 1) {
+        if (host.LastMessage != "Unsupported ROM size!") return Violation("an existing file got another message", 0);
+        if (accepted && size != 12288) return Violation("an image of an accepted size was rejected", static_cast<long>(size));
+        return nullptr;
+    }
+    if (!accepted) return Violation("an image of an unsupported size was accepted", static_cast<long>(size));
+    uint32_t sum = 0;
+    for (std::size_t i = 0; i < size; ++i) sum += data[i];
+    if (Machine.Cart.RomChecksum != sum) return Violation("RomChecksum differs from the byte sum", Machine.Cart.RomChecksum);
+    if (std::memcmp(RomImage, data, size) != 0) return Violation("RomImage differs from the file", 0);
+    const uint16_t vector = static_cast<uint16_t>(AddressSpace[0x1FFC] | AddressSpace[0x1FFD] << 8);
+    if (Machine.Cpu.PC != (vector & 0x1FFF)) return Violation("PC is not the reset vector", Machine.Cpu.PC);
+    if (Machine.TraceIndex != 0) return Violation("TraceIndex not cleared", Machine.TraceIndex);
+    const BankHandler s = Machine.Cart.BankScheme;
+    const bool schemeFits = size == 2048 || size == 4096 ? s == BankNone
+                          : size == 8192                 ? s == BankF8 || s == BankF8SC || s == Bank3F || s == BankE0
+                          : size == 12288                ? s == BankFA
+                                                         : s == BankF6 || s == BankF6SC;
+    if (!schemeFits) return Violation("the scheme does not fit the image size", static_cast<long>(size));
+    return nullptr;
+}
+
+inline constexpr uint32_t ImageSizes[5] = {2048, 4096, 8192, 12288, 16384};
+inline constexpr BankHandler Schemes[8] = {BankNone, BankF8, BankF6, BankF8SC, BankF6SC, BankFA, BankE0, Bank3F};
+inline constexpr int Keys[16] = {
+    VirtualKey::Left, VirtualKey::Up, VirtualKey::Right, VirtualKey::Down, VirtualKey::W, VirtualKey::S,
+    VirtualKey::A,    VirtualKey::D,  VirtualKey::Space, VirtualKey::Ctrl, VirtualKey::F1, VirtualKey::F2,
+    VirtualKey::F3,   VirtualKey::F4, VirtualKey::F5,    VirtualKey::Escape};
+
+// The starting banks that LoadCartridge gives `scheme`, for an image of `size` bytes.
+inline void FillWindowFor(BankHandler scheme, uint32_t size) {
+    uint8_t* const window = AddressSpace + CartridgeWindowBase;
+    if (size == 2048 && scheme == BankNone) {
+        std::memcpy(window, RomImage, 0x800);
+        std::memcpy(window + 0x800, RomImage, 0x800);
+    } else if (scheme == Bank3F) {
+        std::memcpy(window, RomImage, 0x800);
+        std::memcpy(window + 0x800, RomImage + 0x1800, 0x800);
+    } else if (scheme == BankE0 || scheme == BankFA) {
+        std::memcpy(window, RomImage + 0x1000, 0x1000);
+    } else {
+        std::memcpy(window, RomImage, 0x1000);
+    }
+}
+
+// fuzz_run. Byte 0 picks the image size (% 5), the scheme (/ 5 % 9: 0 as detected, else forced)
+// and the number of frames (2 + / 45 % 4); the rest, repeated, is the image. The last bytes of
+// the input, one per frame, press (bit 7 set) or release one of 16 keys (bits 0-3).
+inline const char* RunImageInput(const uint8_t* data, std::size_t size) {
+    if (size == 0) return nullptr;
+    const uint8_t selector = data[0];
+    const uint32_t imageSize = ImageSizes[selector % 5];
+    const int schemeChoice = selector / 5 % 9;
+    const int frames = 2 + selector / 45 % 4;
+    static uint8_t image[16384];
+    const uint8_t* rest = data + 1;
+    const std::size_t restSize = size - 1;
+    for (uint32_t i = 0; i < imageSize; ++i) image[i] = restSize ? rest[i % restSize] : 0;
+
+    ClearMachineForTesting();
+    SilentHost host;
+    SetHost(&host);
+    const int result = LoadCartridge(WriteScratchFile(image, imageSize));
+    SetHost(nullptr);
+    if (schemeChoice == 0) {
+        if (result != 0) return nullptr; // a rejected 12 KB image never runs
+    } else {
+        Machine.Cart.BankScheme = Schemes[schemeChoice - 1];
+        FillWindowFor(Machine.Cart.BankScheme, imageSize);
+    }
+    const BankHandler scheme = Machine.Cart.BankScheme;
+
+    static HeadlessSurface surface;
+    ResetMachine(AddressSpace);
+    InitAudio(AudioClock, OutputRate);
+    for (int f = 0; f < frames; ++f) {
+        if (static_cast<std::size_t>(f) < restSize) {
+            const uint8_t event = data[size - 1 - f];
+            const int key = Keys[event & 0x0F];
+            if (event & 0x80 ? ApplyKeyDown(key) : ApplyKeyUp(key)) break; // Escape ends the run
+        }
+        const RunStatus status = RunFrame(AddressSpace, surface.RowTable);
+        if (!OneOf(status, {StatusGoOn, StatusFrameEnd, StatusJammed}))
+            return Violation("RunFrame returned a status other than 0, 4 or -1", status);
+        if (const char* v = CheckMachineBounds()) return v;
+        if (Machine.Cart.BankScheme != scheme) return Violation("the bank scheme changed during a run", 0);
+        GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
+    }
+    return nullptr;
+}
+
+} // namespace fuzz

@@ -1,0 +1,68 @@
+// Replays the fuzz targets' hand-made seeds and every committed crash input in the normal and the
+// sanitizer build, so a fixed finding stays fixed without libFuzzer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "tests/fuzz/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path FuzzDir = fs::path(__FILE__).parent_path() / "fuzz";
+
+std::vector<uint8_t> ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+using Body = const char* (*)(const uint8_t*, std::size_t);
+
+// Runs every file directly in the given folders; a missing folder holds no inputs.
+void ReplayFolders(Body body, std::initializer_list<const char*> folders) {
+    for (const char* folder : folders) {
+        const fs::path dir = FuzzDir / folder;
+        if (!fs::is_directory(dir)) continue;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+            if (!entry.is_regular_file()) continue;
+            SCOPED_TRACE(entry.path().string());
+            const std::vector<uint8_t> input = ReadAll(entry.path());
+            const char* violation = body(input.data(), input.size());
+            EXPECT_EQ(violation, nullptr) << violation;
+        }
+    }
+}
+
+class FuzzReplay : public ::testing::Test {
+protected:
+    void SetUp() override { ClearMachineForTesting(); }
+    void TearDown() override { SetHost(nullptr); }
+};
+
+TEST_F(FuzzReplay, LoadInputsAreHandledSoundly) {
+    ReplayFolders(fuzz::RunLoadInput, {"corpus/load", "regressions/load"});
+}
+
+TEST_F(FuzzReplay, RunInputsKeepTheMachineInBounds) {
+    ReplayFolders(fuzz::RunImageInput, {"corpus/run", "regressions/run"});
+}
+
+// The harness itself must notice a violation, or the fuzzer finds nothing.
+TEST_F(FuzzReplay, BoundsCheckReportsAnOutOfRangeCounter) {
+    Machine.Paddle0Position = 100;
+    Machine.Tia = TiaState{};
+    EXPECT_EQ(fuzz::CheckMachineBounds(), nullptr);
+    for (int32_t cycles : {-161, 161}) {
+        Machine.CyclesInLine = cycles;
+        EXPECT_NE(fuzz::CheckMachineBounds(), nullptr) << cycles;
+    }
+    Machine.CyclesInLine = 0;
+    Machine.LineCounter = 300;
+    EXPECT_NE(fuzz::CheckMachineBounds(), nullptr);
+}
+
+} // namespace
