@@ -30,7 +30,34 @@ extern const OpcodeHandler OpcodeTable[256];
 // Runs one instruction at PC and returns its status.
 RunStatus ExecuteInstruction(uint8_t* as);
 
-void SetNZ(uint8_t v);
-void CompareFlags(uint8_t r, uint8_t m);
-void TakeBranch(uint32_t a);
+// The flag and branch helpers are inline: every handler calls them on its hot path.
+inline void SetNZ(uint8_t v) {
+    uint8_t& p = Machine.Cpu.P;
+    p &= 0x7D;
+    p |= v == 0 ? 0x02 : (v & 0x80);
+}
+
+inline void CompareFlags(uint8_t r, uint8_t m) {
+    uint8_t& p = Machine.Cpu.P;
+    p &= 0x7C;
+    const uint8_t d = static_cast<uint8_t>(r - m);
+    if (r == m)
+        p |= 0x03;
+    else if (r > m)
+        p |= 0x01;
+    p |= d & 0x80;
+}
+
+// A taken relative branch from the opcode at a: one cycle, and one more on a page change.
+inline void TakeBranch(uint32_t a) {
+    CpuState& cpu = Machine.Cpu;
+    ++cpu.InstructionCycles;
+    const uint16_t next = static_cast<uint16_t>(a + 2);
+    const uint16_t target = static_cast<uint16_t>(next + static_cast<int8_t>(AddressSpace[a + 1]));
+    if ((target & 0xFF00) != (next & 0xFF00))
+        ++cpu.InstructionCycles;
+    cpu.PC = target;
+}
+
+// The handler of all 12 JAM opcodes: stops the processor without moving PC or charging cycles.
 void Jam(uint8_t* as, uint32_t a);
