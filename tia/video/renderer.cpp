@@ -1,10 +1,211 @@
 #include "tia/video/renderer.h"
 
-// Placeholder until the renderer lands.
-const uint8_t PriorityNormal[64] = {};
-const uint8_t PriorityPlayfieldFirst[64] = {};
-const uint16_t CollisionTable[64] = {};
-uint8_t LineBuffer[160];
+#include <cstring>
 
-RunStatus RunHblankCpu() { return StatusGoOn; }
-RunStatus RenderScanline() { return StatusGoOn; }
+#include "bus/riot.h"
+#include "core/execution.h"
+#include "tia/video/registers.h"
+
+namespace {
+
+constexpr uint8_t SelectPlayfield = 1, SelectPlayer1 = 2, SelectPlayer0 = 3;
+
+constexpr uint8_t NormalSelector(unsigned m) {
+    if (m & (MaskPlayer0 | MaskMissile0)) return SelectPlayer0;
+    if (m & (MaskPlayer1 | MaskMissile1)) return SelectPlayer1;
+    if (m & (MaskPlayfield | MaskBall)) return SelectPlayfield;
+    return 0;
+}
+
+constexpr uint8_t PlayfieldFirstSelector(unsigned m) {
+    if (m & (MaskPlayfield | MaskBall)) return SelectPlayfield;
+    return NormalSelector(m);
+}
+
+// CollisionWord bit of each pair of objects.
+struct CollisionPair {
+    uint8_t A, B;
+    uint16_t Bit;
+};
+constexpr CollisionPair CollisionPairs[15] = {
+    {MaskMissile0, MaskPlayer0, 1u << 0},  {MaskMissile0, MaskPlayer1, 1u << 1},
+    {MaskMissile1, MaskPlayer1, 1u << 2},  {MaskMissile1, MaskPlayer0, 1u << 3},
+    {MaskPlayer0, MaskBall, 1u << 4},      {MaskPlayer0, MaskPlayfield, 1u << 5},
+    {MaskPlayer1, MaskBall, 1u << 6},      {MaskPlayer1, MaskPlayfield, 1u << 7},
+    {MaskMissile0, MaskBall, 1u << 8},     {MaskMissile0, MaskPlayfield, 1u << 9},
+    {MaskMissile1, MaskBall, 1u << 10},    {MaskMissile1, MaskPlayfield, 1u << 11},
+    {MaskBall, MaskPlayfield, 1u << 13},   {MaskMissile0, MaskMissile1, 1u << 14},
+    {MaskPlayer0, MaskPlayer1, 1u << 15},
+};
+
+constexpr uint16_t Collisions(unsigned m) {
+    uint16_t word = 0;
+    for (const CollisionPair& p : CollisionPairs)
+        if ((m & p.A) && (m & p.B)) word |= p.Bit;
+    return word;
+}
+
+} // namespace
+
+#define TABLE4(f, b) f(b), f(b + 1), f(b + 2), f(b + 3)
+#define TABLE16(f, b) TABLE4(f, b), TABLE4(f, b + 4), TABLE4(f, b + 8), TABLE4(f, b + 12)
+#define TABLE64(f) TABLE16(f, 0u), TABLE16(f, 16u), TABLE16(f, 32u), TABLE16(f, 48u)
+constexpr uint8_t PriorityNormal[64] = {TABLE64(NormalSelector)};
+constexpr uint8_t PriorityPlayfieldFirst[64] = {TABLE64(PlayfieldFirstSelector)};
+constexpr uint16_t CollisionTable[64] = {TABLE64(Collisions)};
+#undef TABLE64
+#undef TABLE16
+#undef TABLE4
+
+static_assert(CollisionTable[0x03] == 0x2000 && CollisionTable[0x14] == 0x8000);
+static_assert(CollisionTable[0x0C] == 0x0001 && CollisionTable[0x3F] == 0xEFFF);
+
+uint8_t ObjectMask[VisiblePixels + ObjectMargin];
+uint8_t PlayfieldLayer[VisiblePixels + PlayfieldMargin];
+uint8_t Player0Layer[VisiblePixels + ObjectMargin];
+uint8_t Player1Layer[VisiblePixels + ObjectMargin];
+uint8_t LineBuffer[VisiblePixels];
+ScanlineCopies Copies;
+
+namespace {
+
+uint8_t* const Layers[4] = {PlayfieldLayer, PlayfieldLayer, Player1Layer, Player0Layer};
+
+// Statuses that end the line at once (frame end, jam), and those that also stop the blank phase.
+constexpr RunStatus LineEndBits = 0x07;
+constexpr RunStatus BlankEndBits = 0x27;
+
+int32_t NextOpcodeCycles() {
+    return BaseCycleTable[AddressSpace[Machine.Cpu.PC & 0x1FFF]];
+}
+
+RunStatus RunInstruction() {
+    const RunStatus status = ExecuteInstruction(AddressSpace);
+    AdvanceTimer(Machine.Cpu.InstructionCycles);
+    return status;
+}
+
+} // namespace
+
+RunStatus RunHblankCpu() {
+    RunStatus status;
+    for (;;) {
+        status = RunInstruction();
+        if (status & BlankEndBits) break;
+        // Unsigned: a negative end cycle leaves the blank and, as a negative pixel, runs nothing.
+        const uint32_t e = static_cast<uint32_t>(NextOpcodeCycles() + Machine.CyclesInLine);
+        if (e < 23) continue;
+        Machine.NextCpuPixel = 3 * static_cast<int32_t>(e) - 68;
+        status = StatusGoOn;
+        break;
+    }
+    if (status & StatusWsync) {
+        Machine.WsyncHalt = 0xFF;
+        Machine.NextCpuPixel = -1;
+    }
+    return status;
+}
+
+void DrawPlayfieldGroup(int32_t x) {
+    const TiaState& tia = Machine.Tia;
+    uint8_t c = tia.ColorBk;
+    if (tia.PfNibbles[tia.PfRightBase + x / 16] & (1u << ((x / 4) & 3))) {
+        c = tia.ScoreMode ? (x < 80 ? tia.ColorP0 : tia.ColorP1) : tia.ColorPf;
+        for (int32_t i = 0; i < 4; ++i) ObjectMask[x + i] |= MaskPlayfield;
+    }
+    for (int32_t i = 0; i < 4; ++i)
+        if (PlayfieldLayer[x + i] == 0) PlayfieldLayer[x + i] = c;
+}
+
+void DrawBall(int32_t x) {
+    const uint8_t c = Machine.Tia.ColorPf;
+    for (int32_t end = x + Machine.Tia.BallWidth; x < end; ++x) {
+        PlayfieldLayer[x] = c;
+        ObjectMask[x] |= MaskBall;
+    }
+}
+
+template <int N>
+void DrawPlayer(int32_t x) {
+    const TiaState& tia = Machine.Tia;
+    uint8_t g = (AddressSpace[0x25 + N] & 1) ? (N == 0 ? tia.OldGrp0 : tia.OldGrp1)
+                                              : AddressSpace[0x1B + N];
+    if (AddressSpace[0x0B + N] & 0x08) g = BitReverseTable[g];
+    const uint8_t c = N == 0 ? tia.ColorP0 : tia.ColorP1;
+    const int32_t w = N == 0 ? tia.P0PixelWidth : tia.P1PixelWidth;
+    uint8_t* const layer = N == 0 ? Player0Layer : Player1Layer;
+    constexpr uint8_t bit = N == 0 ? MaskPlayer0 : MaskPlayer1;
+    int32_t p = x;
+    for (unsigned b = 0x80; b != 0; b >>= 1) {
+        if (g & b) {
+            for (int32_t i = 0; i < w; ++i, ++p) {
+                layer[p] = c;
+                ObjectMask[p] |= bit;
+            }
+        } else {
+            p += w;
+        }
+    }
+    uint8_t& drawn = N == 0 ? Copies.CopiesDrawnP0 : Copies.CopiesDrawnP1;
+    ++drawn;
+    if ((N == 0 ? tia.P0Copies : tia.P1Copies) > drawn)
+        (N == 0 ? Copies.CopyStartP0 : Copies.CopyStartP1) += N == 0 ? tia.P0CopySpacing : tia.P1CopySpacing;
+}
+
+template <int N>
+void DrawMissile(int32_t x) {
+    const TiaState& tia = Machine.Tia;
+    const uint8_t c = N == 0 ? tia.ColorP0 : tia.ColorP1;
+    uint8_t* const layer = N == 0 ? Player0Layer : Player1Layer;
+    constexpr uint8_t bit = N == 0 ? MaskMissile0 : MaskMissile1;
+    for (int32_t end = x + (N == 0 ? tia.M0Width : tia.M1Width); x < end; ++x) {
+        layer[x] = c;
+        ObjectMask[x] |= bit;
+    }
+    uint8_t& drawn = N == 0 ? Copies.CopiesDrawnM0 : Copies.CopiesDrawnM1;
+    ++drawn;
+    if ((N == 0 ? tia.P0Copies : tia.P1Copies) > drawn)
+        (N == 0 ? Copies.CopyStartM0 : Copies.CopyStartM1) += N == 0 ? tia.P0CopySpacing : tia.P1CopySpacing;
+}
+
+template void DrawPlayer<0>(int32_t);
+template void DrawPlayer<1>(int32_t);
+template void DrawMissile<0>(int32_t);
+template void DrawMissile<1>(int32_t);
+
+RunStatus RenderScanline() {
+    Machine.WsyncHalt = 0;
+    const RunStatus blank = RunHblankCpu();
+    if (blank & LineEndBits) return blank;
+
+    std::memset(ObjectMask, 0, VisiblePixels);
+    std::memset(PlayfieldLayer, 0, VisiblePixels);
+    const TiaState& tia = Machine.Tia;
+    Copies = {tia.PosP0, tia.PosM0, tia.PosP1, tia.PosM1, 0, 0, 0, 0};
+
+    const uint8_t* const image = AddressSpace;
+    for (int32_t x = 0; x < VisiblePixels; ++x) {
+        // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
+        if (x == Machine.NextCpuPixel) {
+            const RunStatus status = RunInstruction();
+            if (status & LineEndBits) return status;
+            if (status & StatusWsync) {
+                Machine.WsyncHalt = 0xFF;
+                Machine.NextCpuPixel = -1;
+            } else {
+                Machine.NextCpuPixel =
+                    3 * (NextOpcodeCycles() + Machine.CyclesInLine) - 68 - LookaheadOffset;
+            }
+        }
+        if ((x & 3) == 0) DrawPlayfieldGroup(x);
+        if (x == tia.PosBl && (((image[0x27] & 1) ? tia.OldEnabl : image[0x1F]) & 0x02)) DrawBall(x);
+        if (x == Copies.CopyStartP0 && (image[0x1B] | image[0x25])) DrawPlayer<0>(x);
+        if (x == Copies.CopyStartM0 && (image[0x1D] & ~image[0x28] & 0x02)) DrawMissile<0>(x);
+        if (x == Copies.CopyStartP1 && (image[0x1C] | image[0x26])) DrawPlayer<1>(x);
+        if (x == Copies.CopyStartM1 && (image[0x1E] & ~image[0x29] & 0x02)) DrawMissile<1>(x);
+        const uint8_t m = ObjectMask[x];
+        Machine.Tia.CollisionWord |= CollisionTable[m];
+        LineBuffer[x] = Layers[tia.ActivePriority[m]][x];
+    }
+    return Machine.WsyncHalt ? StatusWsync : StatusGoOn;
+}
