@@ -106,7 +106,6 @@
     sta ENABL
     lda #{1}
     sta PF2
-    sta WSYNC
     ENDM
 
 Reset:
@@ -171,7 +170,6 @@ VerticalBlank:
     sta ENAM0
     sta ENAM1
     sta ENABL
-    sta WSYNC
     TEST_LINES 0
     READ_COLLISIONS $90
 
@@ -194,7 +192,6 @@ VerticalBlank:
     lda #2
     sta ENAM0
     sta ENAM1
-    sta WSYNC
     TEST_LINES 2
     READ_COLLISIONS $98
 

@@ -85,7 +85,6 @@ VerticalBlank:
     sta REFP0
     lda #8
     sta REFP1
-    sta WSYNC
     DRAWN_LINES
 
     ; Band 1: three copies.
@@ -106,7 +105,6 @@ VerticalBlank:
     sta GRP0
     lda #$FF
     sta GRP1
-    sta WSYNC
     DRAWN_LINES
 
     ; Band 2: double and quad width.
@@ -125,7 +123,6 @@ VerticalBlank:
     sta GRP0
     lda #$C1
     sta GRP1
-    sta WSYNC
     DRAWN_LINES
 
     ; Band 3: missiles and ball.
@@ -151,7 +148,6 @@ VerticalBlank:
     sta ENAM0
     sta ENAM1
     sta ENABL
-    sta WSYNC
     DRAWN_LINES
 
     ; Band 4: motion on every line.
@@ -214,7 +210,6 @@ Motion:
     sta GRP0
     lda #1
     sta VDELP0
-    sta WSYNC
     DRAWN_LINES
 
     ; Band 6: the left edge and the last pixel.
@@ -224,7 +219,7 @@ Motion:
     sta RESBL       ; 11: pixel 0
     SLEEP 60        ; 71
     sta RESP1       ; 74: pixel 159
-    sta WSYNC
+    ; no WSYNC: one here would end at cycle 77, in the next line, and halt all of it
     lda #0
     sta VDELP0
     lda #$0F
@@ -235,7 +230,6 @@ Motion:
     sta ENABL
     lda #$10
     sta CTRLPF
-    sta WSYNC
     DRAWN_LINES
 
     ; Band 7: two copies, player 0 reflected.
@@ -257,7 +251,6 @@ Motion:
     sta GRP1
     lda #4
     sta NUSIZ1
-    sta WSYNC
     DRAWN_LINES
 
     ; Overscan: lines 233-262.

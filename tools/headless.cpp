@@ -1,0 +1,122 @@
+// tenbrook-headless: runs a cartridge for a number of frames without a window or sound device,
+// and writes what it produced (picture, sound, RAM) for tests, benchmarks and inspection.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bus/cartridge.h"
+#include "core/host.h"
+#include "core/machine.h"
+#include "tia/audio/samples.h"
+#include "tia/video/frame.h"
+#include "tools/headless_options.h"
+#include "tools/png_writer.h"
+#include "tools/wav_writer.h"
+#include "ui/key_map.h"
+#include "ui/surface.h"
+
+namespace {
+
+constexpr int ExitLoadFailed = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitOutputFailed = 3;
+
+class StderrHost : public Host {
+public:
+    void ShowMessage(const char* text) override { std::fprintf(stderr, "%s\n", text); }
+    void StopSound() override {}
+    void DisablePacingTimer() override {}
+    void ShowDisplayWindow() override {}
+};
+
+// An output file is opened before the run, so that an unwritable path fails at once.
+struct OutputFile {
+    std::FILE* File = nullptr;
+    ~OutputFile() {
+        if (File) std::fclose(File);
+    }
+    bool Open(const std::string& path, const char* kind) {
+        File = std::fopen(path.c_str(), "wb");
+        if (!File)
+            std::fprintf(stderr, "tenbrook-headless: cannot write %s file '%s': %s\n", kind, path.c_str(),
+                         std::strerror(errno));
+        return File != nullptr;
+    }
+    bool Close() {
+        const bool ok = std::fclose(File) == 0;
+        File = nullptr;
+        return ok;
+    }
+};
+
+HeadlessSurface Surface;
+
+void StartRun() {
+    ResetMachine(AddressSpace);
+    InitAudio(31400, 11025);
+    std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
+    Machine.TraceIndex = 0;
+}
+
+void PrintRam() {
+    char line[2 * 128 + 1];
+    for (int i = 0; i < 128; ++i) std::snprintf(line + 2 * i, 3, "%02x", AddressSpace[0x80 + i]);
+    std::printf("%s\n", line);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    HeadlessOptions options;
+    std::string error;
+    if (!ParseHeadlessOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "tenbrook-headless: %s\n%s", error.c_str(), HeadlessUsage);
+        return ExitUsage;
+    }
+    // Keys of one frame keep their command-line order.
+    std::stable_sort(options.Keys.begin(), options.Keys.end(),
+                     [](const KeyEvent& a, const KeyEvent& b) { return a.Frame < b.Frame; });
+
+    static StderrHost host;
+    SetHost(&host);
+    if (LoadCartridge(options.Cartridge.c_str()) != 0) return ExitLoadFailed;
+
+    OutputFile png, wav;
+    if (!options.PngFile.empty() && !png.Open(options.PngFile, "PNG")) return ExitOutputFailed;
+    if (!options.WavFile.empty() && !wav.Open(options.WavFile, "WAV")) return ExitOutputFailed;
+    std::vector<uint8_t> sound;
+    if (wav.File) sound.reserve(std::size_t{options.Frames} * SampleBufferBytes);
+
+    StartRun();
+    RunStatus status = StatusGoOn;
+    int32_t lines = 0;
+    auto key = options.Keys.cbegin();
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t frame = 1; frame <= options.Frames; ++frame) {
+        for (; key != options.Keys.cend() && key->Frame == frame; ++key)
+            key->Down ? ApplyKeyDown(key->VirtualKey) : ApplyKeyUp(key->VirtualKey);
+        status = RunFrame(AddressSpace, Surface.RowTable);
+        lines = 299 - Machine.LineCounter;
+        GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
+        if (wav.File) sound.insert(sound.end(), SampleBuffer, SampleBuffer + SampleBufferBytes);
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+
+    if (png.File && !(WriteSurfacePng(png.File, Surface) && png.Close())) {
+        std::fprintf(stderr, "tenbrook-headless: writing PNG file '%s' failed\n", options.PngFile.c_str());
+        return ExitOutputFailed;
+    }
+    if (wav.File && !(WriteWav(wav.File, sound.data(), sound.size()) && wav.Close())) {
+        std::fprintf(stderr, "tenbrook-headless: writing WAV file '%s' failed\n", options.WavFile.c_str());
+        return ExitOutputFailed;
+    }
+    if (options.PrintRam) PrintRam();
+    const double seconds = std::max(elapsed.count(), 1e-9);
+    std::printf("frames=%u status=%d lines=%d fps=%.1f\n", options.Frames, status, lines,
+                options.Frames / seconds);
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "tools/headless_options.h"
+
+#include <array>
+#include <charconv>
+#include <string_view>
+
+#include "ui/key_map.h"
+
+const char HeadlessUsage[] =
+    "usage: tenbrook-headless CARTRIDGE [--frames N] [--png FILE] [--wav FILE] [--ram]\n"
+    "                         [--key F:down:K] [--key F:up:K] ...\n"
+    "  --frames N    frames to run back to back (default 60, at most 100000)\n"
+    "  --png FILE    surface after the last frame as a 320 x 300 RGB PNG\n"
+    "  --wav FILE    the sound of every frame run (PCM, 2 channels, 8-bit unsigned, 11025 Hz)\n"
+    "  --ram         print RAM 0x80-0xFF after the last frame as 256 lower-case hex digits\n"
+    "  --key F:down:K, --key F:up:K\n"
+    "                press or release key K before frame F (1-based); K is one of\n"
+    "                left up right down w a s d space ctrl f1 f2 f3 f4 f5\n"
+    "The last output line is: frames=N status=S lines=L fps=R\n"
+    "Exit status: 0 done, 1 cartridge not loaded, 2 bad arguments, 3 PNG or WAV file not written.\n";
+
+namespace {
+
+struct KeyName {
+    std::string_view Name;
+    int VirtualKey;
+};
+
+constexpr std::array<KeyName, 15> KeyNames{{
+    {"left", VirtualKey::Left}, {"up", VirtualKey::Up}, {"right", VirtualKey::Right},
+    {"down", VirtualKey::Down}, {"w", VirtualKey::W}, {"a", VirtualKey::A},
+    {"s", VirtualKey::S}, {"d", VirtualKey::D}, {"space", VirtualKey::Space},
+    {"ctrl", VirtualKey::Ctrl}, {"f1", VirtualKey::F1}, {"f2", VirtualKey::F2},
+    {"f3", VirtualKey::F3}, {"f4", VirtualKey::F4}, {"f5", VirtualKey::F5},
+}};
+
+// A decimal count from 1 to MaxFrames, digits only.
+bool ParseFrameNumber(std::string_view text, uint32_t& value) {
+    if (text.empty() || text.size() > 7) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value >= 1 && value <= MaxFrames;
+}
+
+bool ParseKey(std::string_view text, KeyEvent& key) {
+    const auto first = text.find(':');
+    if (first == std::string_view::npos) return false;
+    const auto second = text.find(':', first + 1);
+    if (second == std::string_view::npos) return false;
+    if (!ParseFrameNumber(text.substr(0, first), key.Frame)) return false;
+    const std::string_view action = text.substr(first + 1, second - first - 1);
+    if (action == "down")
+        key.Down = true;
+    else if (action == "up")
+        key.Down = false;
+    else
+        return false;
+    const std::string_view name = text.substr(second + 1);
+    for (const KeyName& entry : KeyNames) {
+        if (entry.Name == name) {
+            key.VirtualKey = entry.VirtualKey;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::string& error) {
+    bool haveCartridge = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool takesValue = arg == "--frames" || arg == "--png" || arg == "--wav" || arg == "--key";
+        if (takesValue && i + 1 >= argc) {
+            error = std::string(arg) + " needs a value";
+            return false;
+        }
+        if (arg == "--frames") {
+            const std::string_view value = argv[++i];
+            if (!ParseFrameNumber(value, options.Frames)) {
+                error = "--frames needs a whole number from 1 to " + std::to_string(MaxFrames) + ", not '" + std::string(value) + "'";
+                return false;
+            }
+        } else if (arg == "--png") {
+            options.PngFile = argv[++i];
+            if (options.PngFile.empty()) {
+                error = "--png needs a file name";
+                return false;
+            }
+        } else if (arg == "--wav") {
+            options.WavFile = argv[++i];
+            if (options.WavFile.empty()) {
+                error = "--wav needs a file name";
+                return false;
+            }
+        } else if (arg == "--ram") {
+            options.PrintRam = true;
+        } else if (arg == "--key") {
+            const std::string_view value = argv[++i];
+            KeyEvent key{};
+            if (!ParseKey(value, key)) {
+                error = "--key needs FRAME:down:KEY or FRAME:up:KEY, not '" + std::string(value) + "'";
+                return false;
+            }
+            options.Keys.push_back(key);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option '" + std::string(arg) + "'";
+            return false;
+        } else if (haveCartridge) {
+            error = "only one cartridge, not also '" + std::string(arg) + "'";
+            return false;
+        } else {
+            options.Cartridge = arg;
+            haveCartridge = true;
+        }
+    }
+    if (!haveCartridge) {
+        error = "no cartridge given";
+        return false;
+    }
+    return true;
+}

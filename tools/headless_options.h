@@ -1,0 +1,29 @@
+// Command line of tenbrook-headless.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Frames beyond this are refused: the WAV buffer is reserved up front (540 bytes a frame).
+inline constexpr uint32_t MaxFrames = 100'000;
+
+struct KeyEvent {
+    uint32_t Frame;  // applied before this frame, 1-based
+    bool Down;
+    int VirtualKey;
+};
+
+struct HeadlessOptions {
+    std::string Cartridge;
+    uint32_t Frames = 60;
+    std::string PngFile; // empty: no picture
+    std::string WavFile; // empty: no sound file
+    bool PrintRam = false;
+    std::vector<KeyEvent> Keys; // in command-line order
+};
+
+// Returns false and fills error when the arguments are not usable.
+bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::string& error);
+
+extern const char HeadlessUsage[];
