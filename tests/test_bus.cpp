@@ -100,6 +100,8 @@ TEST_F(Bus, A9WithoutA7IsTiaNotRiot) {
     EXPECT_EQ(Snapshot(), direct);
     EXPECT_EQ(Machine.Cpu.CurrentStatus, directStatus);
     EXPECT_EQ(AddressSpace[0x280], 0xFF); // SWCHA was not refreshed
+    EXPECT_EQ(AddressSpace[0x00], 0x02);  // the VSYNC image
+    EXPECT_EQ(Machine.Cpu.CurrentStatus, StatusFrameEnd);
 
     Machine.Tia.CollisionWord = 0x0003;
     EXPECT_EQ(BusRead(0x0240), 0xC0); // CXM0P
