@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -332,14 +333,17 @@ std::vector<uint32_t> InstructionsPerLine(uint8_t target, int lines) {
                             JmpAbs, 0x00, 0x10};
     std::memcpy(AddressSpace + 0x1000, loop, sizeof loop);
     std::vector<uint32_t> counts;
+    int32_t lowest = 76, highest = 76;
     for (int line = 0; line < lines; ++line) {
         const uint32_t before = Machine.TraceIndex;
         EXPECT_EQ(RenderScanline(), StatusGoOn);
-        EXPECT_GE(Machine.CyclesInLine, 70);
-        EXPECT_LE(Machine.CyclesInLine, 78);
+        lowest = std::min(lowest, Machine.CyclesInLine);
+        highest = std::max(highest, Machine.CyclesInLine);
         Machine.CyclesInLine -= 76;
         counts.push_back(Machine.TraceIndex - before);
     }
+    EXPECT_GE(lowest, 70);
+    EXPECT_LE(highest, 78);
     return counts;
 }
 
