@@ -1,0 +1,133 @@
+#include <QTest>
+
+#include "core/machine.h"
+#include "ui/key_map.h"
+#include "ui/run_loop.h"
+#include "ui_test_support.h"
+
+namespace {
+
+struct InputBytes {
+    uint8_t Swcha, Swchb, Inpt4, Inpt5;
+    bool operator==(const InputBytes&) const = default;
+};
+
+InputBytes Inputs() { return {Machine.SwchaInput, Machine.SwchbInput, Machine.Inpt4Input, Machine.Inpt5Input}; }
+
+class DisplayWindowInput : public PlayerWindows {
+protected:
+    void SetUp() override {
+        PlayerWindows::SetUp();
+        ResetMachine(AddressSpace); // input bytes at their run-start values
+    }
+};
+
+TEST_F(DisplayWindowInput, EveryKeyOfTheTableChangesItsByteOnPressAndRelease) {
+    constexpr InputBytes start{0xFF, 0x3F, 0x80, 0x80};
+    struct Case {
+        int QtKey;
+        Qt::KeyboardModifiers Modifiers;
+        InputBytes AfterPress, AfterRelease;
+    };
+    const Case cases[] = {
+        {Qt::Key_Left, {}, {0xBF, 0x3F, 0x80, 0x80}, start},
+        {Qt::Key_Up, {}, {0xEF, 0x3F, 0x80, 0x80}, start},
+        {Qt::Key_Right, {}, {0x7F, 0x3F, 0x80, 0x80}, start},
+        {Qt::Key_Down, {}, {0xDF, 0x3F, 0x80, 0x80}, start},
+        {Qt::Key_W, {}, {0xFE, 0x3F, 0x80, 0x80}, start},
+        {Qt::Key_S, Qt::ShiftModifier, {0xFD, 0x3F, 0x80, 0x80}, start}, // Shift makes no difference
+        {Qt::Key_A, {}, {0xFB, 0x3F, 0x80, 0x80}, start},
+        {Qt::Key_D, Qt::ShiftModifier, {0xF7, 0x3F, 0x80, 0x80}, start},
+        {Qt::Key_Space, {}, {0xFF, 0x3F, 0x00, 0x80}, start},
+        {Qt::Key_Control, Qt::ControlModifier, {0xFF, 0x3F, 0x80, 0x00}, start},
+        {Qt::Key_F1, {}, {0xFF, 0x3E, 0x80, 0x80}, start},
+        {Qt::Key_F2, {}, {0xFF, 0x3D, 0x80, 0x80}, start},
+        {Qt::Key_F3, {}, {0xFF, 0x37, 0x80, 0x80}, {0xFF, 0x37, 0x80, 0x80}}, // toggles: release does nothing
+        {Qt::Key_F4, {}, {0xFF, 0x7F, 0x80, 0x80}, {0xFF, 0x7F, 0x80, 0x80}},
+        {Qt::Key_F5, {}, {0xFF, 0xBF, 0x80, 0x80}, {0xFF, 0xBF, 0x80, 0x80}},
+        // Keys without a row are swallowed and change nothing.
+        {Qt::Key_Q, {}, start, start},
+        {Qt::Key_Tab, {}, start, start},
+        {Qt::Key_F6, {}, start, start},
+        {Qt::Key_Return, {}, start, start},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.QtKey);
+        ResetMachine(AddressSpace);
+        QKeyEvent press(QEvent::KeyPress, c.QtKey, c.Modifiers);
+        QApplication::sendEvent(Display.get(), &press);
+        EXPECT_TRUE(press.isAccepted());
+        EXPECT_EQ(Inputs(), c.AfterPress);
+        QKeyEvent release(QEvent::KeyRelease, c.QtKey, c.Modifiers);
+        QApplication::sendEvent(Display.get(), &release);
+        EXPECT_TRUE(release.isAccepted());
+        EXPECT_EQ(Inputs(), c.AfterRelease);
+    }
+    EXPECT_EQ(StopRequested, 0);
+}
+
+TEST_F(DisplayWindowInput, AutoRepeatRepeatsThePressOnly) {
+    SendKey(Display.get(), Qt::Key_Left, true);
+    SendKey(Display.get(), Qt::Key_F3, true);
+    for (int repeat = 0; repeat < 2; ++repeat) { // Qt's auto-repeat: a release and a press, both marked
+        SendKey(Display.get(), Qt::Key_Left, false, {}, true);
+        SendKey(Display.get(), Qt::Key_Left, true, {}, true);
+        EXPECT_EQ(Machine.SwchaInput, 0xBF); // still held
+        SendKey(Display.get(), Qt::Key_F3, false, {}, true);
+        SendKey(Display.get(), Qt::Key_F3, true, {}, true);
+    }
+    EXPECT_EQ(Machine.SwchbInput, 0x37); // three presses toggled colour three times
+    SendKey(Display.get(), Qt::Key_Left, false);
+    EXPECT_EQ(Machine.SwchaInput, 0xFF);
+}
+
+TEST_F(DisplayWindowInput, MouseZonesOfA480By420ClientArea) {
+    Display->show();
+    Display->resize(480, 420);
+    ASSERT_EQ(Display->size(), QSize(480, 420));
+    struct Case {
+        QPoint At;
+        uint8_t Mask, SwchbWhileHeld;
+    };
+    const Case cases[] = {
+        {{0, 1}, 1, 0x3E},    {{100, 41}, 1, 0x3E}, // Reset zone: x < 101 in rows 0-41 (QTest reads (0, 0) as the centre)
+        {{101, 0}, 2, 0x3D},  {{194, 41}, 2, 0x3D}, // Select zone: x < 195
+        {{195, 0}, 0, 0x3F},  {{479, 10}, 0, 0x3F}, // right of the Select zone
+        {{10, 42}, 0, 0x3F},  {{240, 400}, 0, 0x3F}, // below the top tenth
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.At.x() << "," << c.At.y());
+        QTest::mousePress(Display.get(), Qt::LeftButton, {}, c.At);
+        EXPECT_EQ(MouseSwitchMask, c.Mask);
+        EXPECT_EQ(Machine.SwchbInput, c.SwchbWhileHeld);
+        QTest::mouseRelease(Display.get(), Qt::LeftButton, {}, c.At);
+        EXPECT_EQ(Machine.SwchbInput, 0x3F);
+    }
+}
+
+TEST_F(DisplayWindowInput, AReleaseOutsideTheWindowStillReleasesTheSwitch) {
+    Display->show();
+    Display->resize(480, 420);
+    QTest::mousePress(Display.get(), Qt::RightButton, {}, QPoint(20, 5));
+    EXPECT_EQ(Machine.SwchbInput, 0x3E);
+    QTest::mouseRelease(Display.get(), Qt::RightButton, {}, QPoint(-30, 900));
+    EXPECT_EQ(Machine.SwchbInput, 0x3F);
+    // The mask stays: a later release alone also lets go of a Reset held with F1.
+    SendKey(Display.get(), Qt::Key_F1, true);
+    EXPECT_EQ(Machine.SwchbInput, 0x3E);
+    QTest::mouseRelease(Display.get(), Qt::LeftButton, {}, QPoint(300, 300));
+    EXPECT_EQ(Machine.SwchbInput, 0x3F);
+}
+
+TEST_F(DisplayWindowInput, StartsAt480By450AndKeepsWithinItsSizeLimits) {
+    EXPECT_EQ(Display->windowTitle(), QStringLiteral("Form2"));
+    Display->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Display.get()));
+    EXPECT_EQ(Display->frameGeometry().size(), QSize(480, 450));
+    Display->resize(100, 50);
+    EXPECT_EQ(Display->frameGeometry().size(), QSize(160, 160));
+    Display->resize(2000, 1500);
+    EXPECT_EQ(Display->frameGeometry().size(), QSize(1024, 768));
+}
+
+} // namespace

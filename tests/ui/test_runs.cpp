@@ -1,0 +1,182 @@
+#include <QFileDialog>
+#include <QTest>
+
+#include "core/machine.h"
+#include "tia/audio/sound_output.h"
+#include "ui/run_loop.h"
+#include "ui/surface.h"
+#include "ui_test_support.h"
+
+namespace {
+
+constexpr uint8_t FirstBackground = 0x84, SecondBackground = 0x1E;
+
+class GameRuns : public PlayerWindows {
+protected:
+    void SetUp() override {
+        PlayerWindows::SetUp();
+        WriteCartridge("airseaba.bin", VsyncCartridge(FirstBackground)); // group 1, slot 1
+        WriteCartridge("airlock.bin", VsyncCartridge(SecondBackground)); // group 1, slot 2
+    }
+
+    // The colour a TIA colour value shows with the built-in palette.
+    static QRgb Shown(uint8_t colour) {
+        const uint8_t* rgb = BuiltinPalette[colour >> 1];
+        return qRgb(rgb[0], rgb[1], rgb[2]);
+    }
+    static uint8_t SurfacePixel(int x, int y) { return Form1->xmg.Surfaces[0].pixelIndex(x, y); }
+    // When the run in progress has drawn a few frames.
+    static bool Running(int depth = 1) { return RunDepth() == depth && Machine.FrameCounter >= 3; }
+
+    void ExpectRunEnded() {
+        EXPECT_EQ(RunDepth(), 0);
+        EXPECT_FALSE(Display->isVisible());
+        EXPECT_FALSE(Sound.Playing);
+    }
+};
+
+TEST_F(GameRuns, ACatalogueClickRunsTheGameUntilEscapeInTheDisplayWindow) {
+    When([] { return Running(); }, [this] {
+        EXPECT_TRUE(Display->isVisible());
+        EXPECT_EQ(Display->windowTitle(), QStringLiteral("Air-Sea Battle (Atari)"));
+        EXPECT_TRUE(Main->Timer1.isActive());
+        EXPECT_TRUE(Sound.Playing);
+        EXPECT_EQ(SurfacePixel(10, 150), FirstBackground);
+        SendKey(Display.get(), Qt::Key_Escape, true);
+    });
+    ClickSlot(1);
+    ExpectRunEnded();
+    EXPECT_EQ(StopRequested, 1);
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(GameRuns, EscapeInTheMainWindowOrTheCloseBoxEndsTheRun) {
+    const std::function<void()> stops[] = {
+        [this] { SendKey(Main->Image[5], Qt::Key_Escape, true); }, // a control of the main window
+        [this] { Display->close(); },
+    };
+    for (const auto& stop : stops) {
+        When([] { return Running(); }, stop);
+        ClickSlot(1);
+        ExpectRunEnded();
+    }
+}
+
+TEST_F(GameRuns, EachFrameIsStretchedToTheWindowsSizeWithoutSmoothing) {
+    When([] { return Running(); }, [this] {
+        Display->resize(640, 600); // twice the surface in both directions
+        const int frames = Frames();
+        When([frames] { return Frames() > frames + 2; }, [this] {
+            const QImage shown = Display->grab().toImage();
+            EXPECT_EQ(shown.size(), QSize(640, 600));
+            // Surface row 150 (a background line) is window rows 300 and 301.
+            EXPECT_EQ(shown.pixel(20, 300), Shown(FirstBackground));
+            EXPECT_EQ(shown.pixel(639, 301), Shown(FirstBackground));
+            SendKey(Display.get(), Qt::Key_Escape, true);
+        });
+    });
+    ClickSlot(1);
+    ExpectRunEnded();
+}
+
+TEST_F(GameRuns, GamesThatNeverWaitStillRunAndStop) {
+    WriteCartridge("airaidrs.bin", JamCartridge());    // slot 3
+    WriteCartridge("assault.bin", NoVsyncCartridge()); // slot 4
+    for (int slot : {3, 4}) {
+        SCOPED_TRACE(slot);
+        When([] { return RunDepth() == 1 && Machine.FrameCounter >= 30; },
+             [this] { SendKey(Display.get(), Qt::Key_Escape, true); });
+        ClickSlot(slot);
+        ExpectRunEnded();
+    }
+}
+
+TEST_F(GameRuns, AMissingCatalogueFileShowsTheMessageAndRunsNothing) {
+    ClickSlot(3); // airaidrs.bin is not in the start directory
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("File not found!")});
+    EXPECT_EQ(Frames(), 0);
+    EXPECT_FALSE(Display->isVisible());
+    EXPECT_EQ(Display->windowTitle(), QStringLiteral("Form2"));
+}
+
+TEST_F(GameRuns, FileLoadRunsTheChosenCartridgeThenTheCatalogueStillFindsItsFiles) {
+    const QString cartridge = QStringLiteral(TENBROOK_CARTRIDGE_DIR "/playfield.bin");
+    ASSERT_TRUE(QFile::exists(cartridge));
+    AnswerFileDialog = [cartridge](QFileDialog* dialog) { ChooseInDialog(dialog, cartridge); };
+    When([] { return Running(); }, [this, cartridge] {
+        EXPECT_EQ(Display->windowTitle(), QStringLiteral("playfield.bin"));
+        EXPECT_EQ(QDir::currentPath(), QFileInfo(cartridge).absolutePath());
+        SendKey(Display.get(), Qt::Key_Escape, true);
+    });
+    Main->Load1->trigger();
+    ExpectRunEnded();
+    ASSERT_TRUE(Messages.isEmpty());
+
+    When([] { return Running(); }, [this] { SendKey(Display.get(), Qt::Key_Escape, true); });
+    ClickSlot(1);
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(Display->windowTitle(), QStringLiteral("Air-Sea Battle (Atari)"));
+}
+
+TEST_F(GameRuns, ACancelledFileDialogDuringARunLeavesItPlaying) {
+    When([] { return Running(); }, [this] {
+        Main->Load1->trigger(); // the dialog is cancelled
+        EXPECT_TRUE(Sound.Playing);
+        EXPECT_TRUE(Main->Timer1.isActive());
+        SendKey(Display.get(), Qt::Key_Escape, true);
+    });
+    ClickSlot(1);
+    ExpectRunEnded();
+}
+
+TEST_F(GameRuns, ANestedRunTakesOverAndOneEscapeEndsBoth) {
+    When([] { return Running(1); }, [this] {
+        When([] { return Running(2); }, [this] {
+            EXPECT_EQ(Display->windowTitle(), QStringLiteral("Airlock (Data Age)"));
+            EXPECT_EQ(SurfacePixel(10, 150), SecondBackground);
+            SendKey(Display.get(), Qt::Key_Escape, true);
+        });
+        ClickSlot(2); // returns when the nested run ends
+        EXPECT_EQ(RunDepth(), 1);
+    });
+    ClickSlot(1);
+    ExpectRunEnded();
+}
+
+TEST_F(GameRuns, AFailedLoadDuringARunLetsThatRunGoOnUntilEscape) {
+    When([] { return Running(); }, [this] {
+        ClickSlot(3); // missing file: the load stops the sound and the timer, then fails
+        EXPECT_EQ(Messages, QStringList{QStringLiteral("File not found!")});
+        EXPECT_EQ(RunDepth(), 1);
+        EXPECT_TRUE(Main->Timer1.isActive());
+        EXPECT_TRUE(Sound.Playing);
+        const int frames = Frames();
+        When([frames] { return Frames() >= frames + 5; }, [this] { SendKey(Display.get(), Qt::Key_Escape, true); });
+    });
+    ClickSlot(1);
+    ExpectRunEnded();
+    EXPECT_EQ(Display->windowTitle(), QStringLiteral("Air-Sea Battle (Atari)"));
+}
+
+TEST_F(GameRuns, ExitOrTheCloseBoxDuringNestedRunsEndsThemBeforeReleasingTheSound) {
+    const std::function<void()> exits[] = {
+        [this] { Main->Exit1->trigger(); },
+        [this] { Main->close(); },
+    };
+    for (const auto& leave : exits) {
+        Main->show();
+        When([] { return Running(1); }, [this, leave] {
+            When([] { return Running(2); }, leave);
+            ClickSlot(2);
+        });
+        QTimer::singleShot(0, [] { ClickSlot(1); });
+        EXPECT_EQ(QApplication::exec(), 0); // the program's event loop ends
+        ExpectRunEnded();
+        EXPECT_FALSE(Main->isVisible());
+        EXPECT_FALSE(SoundDeviceExists());
+        EXPECT_EQ(Sound.Devices, 0);
+        EXPECT_EQ(Sound.ReleaseRunDepth, 0);
+    }
+}
+
+} // namespace
