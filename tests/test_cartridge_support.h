@@ -96,7 +96,6 @@ protected:
     void TearDown() override {
         SetHost(nullptr);
         std::error_code ignored;
-        std::filesystem::permissions(Dir / "locked.bin", std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(Dir, ignored);
     }
 
