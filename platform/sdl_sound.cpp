@@ -75,7 +75,8 @@ public:
         const bool matches = format.FormatTag == 1 && format.BitsPerSample == 8 &&
                              format.Channels == spec_.channels &&
                              format.SamplesPerSec == static_cast<uint32_t>(spec_.freq);
-        if (buffer_ || !matches || bytes == 0 || bytes % format.BlockAlign != 0) return nullptr;
+        if (buffer_ || !matches || bytes == 0 || format.BlockAlign == 0 || bytes % format.BlockAlign != 0)
+            return nullptr;
         SDL_LockAudioDevice(device_);
         buffer_ = new SdlLoopingBuffer(device_, bytes);
         SDL_UnlockAudioDevice(device_);
