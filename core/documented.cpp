@@ -6,7 +6,7 @@ using namespace opcodes;
 
 namespace {
 
-CpuState& Cpu = Machine.Cpu;
+constinit CpuState& Cpu = Machine.Cpu;
 
 void Lda(uint8_t m) { SetNZ(Cpu.A = m); }
 void Ldx(uint8_t m) { SetNZ(Cpu.X = m); }

@@ -8,7 +8,7 @@ using namespace opcodes;
 
 namespace {
 
-CpuState& Cpu = Machine.Cpu;
+constinit CpuState& Cpu = Machine.Cpu;
 
 void Lax(uint8_t m) { SetNZ(Cpu.A = Cpu.X = m); }
 void Las(uint8_t m) { SetNZ(Cpu.A = Cpu.X = Cpu.S = m & Cpu.S); }
