@@ -121,11 +121,12 @@ Reset:
 
 Frame:
     VERTICAL_SYNC
-    ldx #37
+    ldx #36
 VerticalBlank:
     sta WSYNC
     dex
     bne VerticalBlank
+    sta WSYNC       ; the 37th: the picture starts at cycle 0 of line 41
 
     ; Test A.
     OBJECTS_OFF $05, $30, $00

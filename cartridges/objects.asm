@@ -62,11 +62,12 @@ Reset:
 
 Frame:
     VERTICAL_SYNC
-    ldx #37
+    ldx #36
 VerticalBlank:
     sta WSYNC
     dex
     bne VerticalBlank
+    sta WSYNC       ; the 37th: the picture starts at cycle 0 of line 41
 
     ; Band 0: single players, player 1 reflected.
     lda #2          ; 2

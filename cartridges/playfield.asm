@@ -72,11 +72,12 @@ Reset:
 
 Frame:
     VERTICAL_SYNC
-    ldx #37
+    ldx #36
 VerticalBlank:
     sta WSYNC
     dex
     bne VerticalBlank
+    sta WSYNC       ; the 37th: the picture starts at cycle 0 of line 41
 
     ; Each band starts at cycle 0 of its blank line.
     BAND $00, $00, $00, $00, $84, $1E
