@@ -57,8 +57,10 @@ void TForm2::StretchSurface(const QImage& surface) {
 
 void TForm2::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (!Picture || Picture->isNull()) return;
+    if (!Picture || Picture->isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(Destination, *Picture);
 }
