@@ -1,0 +1,210 @@
+// The tenbrook-headless command: arguments, exit statuses, output line and files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Binary = TENBROOK_BINARY_DIR "/tools/tenbrook-headless";
+const std::string Cartridges = TENBROOK_CARTRIDGE_DIR;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t Le(const std::string& bytes, std::size_t at, int size) {
+    uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+}
+uint32_t Be32(const std::string& bytes, std::size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+}
+
+struct Result {
+    int Status;
+    std::string Out, Err;
+    std::vector<std::string> OutLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(Out);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+class HeadlessCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(Binary)) << Binary << " is not built";
+        dir = fs::temp_directory_path() /
+              ("tenbrook-headless-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the binary with the arguments (each quoted for the shell).
+    Result Run(const std::vector<std::string>& args) const {
+        std::string command = "'" + Binary + "'";
+        for (const std::string& a : args) command += " '" + a + "'";
+        command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
+    }
+    static std::string Cart(const char* name) { return Cartridges + "/" + name + ".bin"; }
+
+    fs::path dir;
+};
+
+TEST_F(HeadlessCommand, BadArgumentsGiveTheUsageAndStatus2) {
+    const std::string cart = Cart("playfield");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {cart, "--fast"},
+        {cart, "--frames"},
+        {cart, "--frames", "0"},
+        {cart, "--frames", "-3"},
+        {cart, "--frames", "12x"},
+        {cart, "--frames", "100001"},
+        {cart, "--frames", "99999999999999999999"},
+        {cart, "--png"},
+        {cart, "--key", "0:down:left"},
+        {cart, "--key", "1:press:left"},
+        {cart, "--key", "1:down:enter"},
+        {cart, "--key", "1:down"},
+        {cart, "--key", ":down:left"},
+        {cart, cart},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const Result r = Run(args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_NE(r.Err.find("usage: tenbrook-headless CARTRIDGE"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
+}
+
+TEST_F(HeadlessCommand, MissingCartridgeFailsWithTheLoadersMessageAndStatus1) {
+    const Result r = Run({(dir / "absent.bin").string()});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "File not found!\n");
+    EXPECT_EQ(r.Out, "");
+}
+
+TEST_F(HeadlessCommand, LastLineReportsFramesStatusLinesAndSpeed) {
+    const Result r = Run({Cart("playfield"), "--frames", "5"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const auto lines = r.OutLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(frames=5 status=4 lines=262 fps=[0-9]+\.[0-9])")))
+        << lines.back();
+    EXPECT_EQ(r.Out.back(), '\n');
+}
+
+TEST_F(HeadlessCommand, RamIs256LowerCaseHexDigitsOfBytes80ToFF) {
+    const Result r = Run({Cart("collide"), "--frames", "3", "--ram"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const auto lines = r.OutLines();
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_TRUE(std::regex_match(lines[0], std::regex("[0-9a-f]{256}"))) << lines[0];
+    // Collision test A sits at $80-$87, test C at $90-$97 (see collide.asm).
+    EXPECT_EQ(lines[0].substr(0, 16), "0000000000008080");
+    EXPECT_EQ(lines[0].substr(32, 16), "c0c0c0c0c0c080c0");
+}
+
+TEST_F(HeadlessCommand, PngIsA320By300RgbImage) {
+    const fs::path png = dir / "picture.png";
+    const Result r = Run({Cart("playfield"), "--frames", "2", "--png", png.string()});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::string bytes = ReadFile(png);
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+    EXPECT_EQ(Be32(bytes, 16), 320u);
+    EXPECT_EQ(Be32(bytes, 20), 300u);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[24]), 8);  // bits per channel
+    EXPECT_EQ(static_cast<uint8_t>(bytes[25]), 2);  // RGB
+    EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND");
+}
+
+TEST_F(HeadlessCommand, WavHoldsEveryFramesSamplesAsStereo8Bit11025Hz) {
+    for (int frames : {1, 7}) {
+        SCOPED_TRACE(frames);
+        const fs::path wav = dir / "sound.wav";
+        const Result r = Run({Cart("sound"), "--frames", std::to_string(frames), "--wav", wav.string()});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const std::string b = ReadFile(wav);
+        const uint32_t data = 540u * frames;
+        ASSERT_EQ(b.size(), 44 + data);
+        EXPECT_EQ(b.substr(0, 4), "RIFF");
+        EXPECT_EQ(Le(b, 4, 4), 36 + data);
+        EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(Le(b, 16, 4), 16u);    // fmt chunk size
+        EXPECT_EQ(Le(b, 20, 2), 1u);     // PCM
+        EXPECT_EQ(Le(b, 22, 2), 2u);     // channels
+        EXPECT_EQ(Le(b, 24, 4), 11025u); // samples per second
+        EXPECT_EQ(Le(b, 28, 4), 22050u); // bytes per second
+        EXPECT_EQ(Le(b, 32, 2), 2u);     // block align
+        EXPECT_EQ(Le(b, 34, 2), 8u);     // bits per sample
+        EXPECT_EQ(b.substr(36, 4), "data");
+        EXPECT_EQ(Le(b, 40, 4), data);
+        // The sound cartridge starts with a square wave at volume 15 on channel 0 alone.
+        bool leftSounds = false, rightSilent = true;
+        for (std::size_t i = 44; i < b.size(); i += 2) {
+            leftSounds |= static_cast<uint8_t>(b[i]) == 120;
+            rightSilent &= b[i + 1] == 0;
+        }
+        EXPECT_TRUE(leftSounds);
+        EXPECT_TRUE(rightSilent);
+    }
+}
+
+TEST_F(HeadlessCommand, UnwritableOutputFileFailsWithStatus3AndNamesIt) {
+    const std::string missingDir = (dir / "no-such-dir").string();
+    for (const char* option : {"--png", "--wav"}) {
+        SCOPED_TRACE(option);
+        const std::string path = missingDir + "/out";
+        const Result r = Run({Cart("playfield"), "--frames", "1", option, path});
+        EXPECT_EQ(r.Status, 3);
+        EXPECT_NE(r.Err.find(std::string(option) == "--png" ? "PNG" : "WAV"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find(path), std::string::npos) << r.Err;
+    }
+}
+
+TEST_F(HeadlessCommand, KeysArePressedAndReleasedBeforeTheirFrames) {
+    // The kernel's player 0 x (RAM $81, starting at 76) grows by one in every frame after the
+    // first while Right is held; the first frame only reaches the first VSYNC.
+    auto player0X = [&](const std::vector<std::string>& keys) {
+        std::vector<std::string> args = {Cart("kernel"), "--frames", "30", "--ram"};
+        for (const auto& k : keys) args.insert(args.end(), {"--key", k});
+        const Result r = Run(args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        const auto lines = r.OutLines();
+        return lines.empty() ? -1 : std::stoi(lines[0].substr(2, 2), nullptr, 16);
+    };
+    EXPECT_EQ(player0X({}), 76);
+    EXPECT_EQ(player0X({"1:down:right"}), 76 + 29);
+    EXPECT_EQ(player0X({"5:down:right", "15:up:right"}), 76 + 10);
+    EXPECT_EQ(player0X({"5:down:right", "5:up:right"}), 76); // same frame: in command-line order
+}
+
+} // namespace
