@@ -167,6 +167,7 @@ TEST_F(HeadlessCommand, WavHoldsEveryFramesSamplesAsStereo8Bit11025Hz) {
         EXPECT_EQ(Le(b, 34, 2), 8u);     // bits per sample
         EXPECT_EQ(b.substr(36, 4), "data");
         EXPECT_EQ(Le(b, 40, 4), data);
+        if (frames == 1) continue; // the first frame ends before the tone is set
         // The sound cartridge starts with a square wave at volume 15 on channel 0 alone.
         bool leftSounds = false, rightSilent = true;
         for (std::size_t i = 44; i < b.size(); i += 2) {
