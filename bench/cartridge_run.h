@@ -1,0 +1,82 @@
+// Runs one of our assembled cartridges the way the headless runner does: LoadCartridge, the run
+// start, then RunFrame into a HeadlessSurface and GenerateSamples once per frame, with a fixed
+// script of key presses. Shared by the benchmarks, the bit-identity test and the allocation test.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "bus/cartridge.h"
+#include "core/host.h"
+#include "core/machine.h"
+#include "tia/audio/samples.h"
+#include "tia/video/frame.h"
+#include "ui/key_map.h"
+#include "ui/surface.h"
+
+namespace cartridge_run {
+
+struct ScriptedKey {
+    uint32_t Frame; // applied before this frame, 1-based
+    bool Down;
+    int VirtualKey;
+};
+
+// Both joysticks in every direction with their fire buttons, then Select and Reset: enough to
+// steer the kernel's and the game's objects, the paddle, and the console switches.
+inline constexpr ScriptedKey KeyScript[] = {
+    {20, true, VirtualKey::Right},  {20, true, VirtualKey::W},      {60, false, VirtualKey::Right},
+    {60, true, VirtualKey::Down},   {60, true, VirtualKey::Space},  {70, false, VirtualKey::W},
+    {70, true, VirtualKey::D},      {100, false, VirtualKey::Down}, {100, false, VirtualKey::Space},
+    {100, true, VirtualKey::Left},  {110, false, VirtualKey::D},    {110, true, VirtualKey::Ctrl},
+    {140, false, VirtualKey::Left}, {140, true, VirtualKey::Up},    {150, false, VirtualKey::Ctrl},
+    {150, true, VirtualKey::S},     {180, false, VirtualKey::Up},   {180, true, VirtualKey::F2},
+    {185, false, VirtualKey::F2},   {190, false, VirtualKey::S},    {190, true, VirtualKey::A},
+    {200, true, VirtualKey::F3},    {201, false, VirtualKey::F3},   {210, true, VirtualKey::Space},
+    {215, false, VirtualKey::Space}, {220, true, VirtualKey::F1},   {225, false, VirtualKey::F1},
+    {230, false, VirtualKey::A},    {240, true, VirtualKey::Right}, {260, false, VirtualKey::Right},
+};
+
+inline std::string CartridgePath(const std::string& directory, const std::string& name) {
+    return directory + "/" + name + ".bin";
+}
+
+// Loads the cartridge and starts a run as the run loop does; false if loading failed.
+inline bool StartCartridge(const std::string& path) {
+    static NullHost host;
+    SetHost(&host);
+    ClearMachineForTesting();
+    if (LoadCartridge(path.c_str()) != 0) return false;
+    ResetMachine(AddressSpace);
+    InitAudio(31400, 11025);
+    std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
+    Machine.TraceIndex = 0;
+    return true;
+}
+
+// Applies the script's keys of one frame.
+inline void ApplyScriptedKeys(uint32_t frame) {
+    for (const ScriptedKey& key : KeyScript)
+        if (key.Frame == frame) key.Down ? ApplyKeyDown(key.VirtualKey) : ApplyKeyUp(key.VirtualKey);
+}
+
+// One whole frame with its sound.
+inline RunStatus RunFrameWithSound(HeadlessSurface& surface) {
+    const RunStatus status = RunFrame(AddressSpace, surface.RowTable);
+    GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
+    return status;
+}
+
+// FNV-1a, 64 bits.
+struct Fnv1a64 {
+    uint64_t Value = 0xcbf29ce484222325ull;
+    void Add(const void* data, std::size_t size) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (std::size_t i = 0; i < size; ++i) Value = (Value ^ p[i]) * 0x100000001b3ull;
+    }
+};
+
+} // namespace cartridge_run

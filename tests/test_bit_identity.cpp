@@ -1,0 +1,67 @@
+// Every one of our cartridges, run for 300 frames with scripted keys, must produce exactly the
+// pictures, sounds and frame statuses recorded here: the guard that keeps speed work from
+// changing what the emulation does. A cartridge changed on purpose gets its value re-recorded.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "bench/cartridge_run.h"
+
+namespace {
+
+using namespace cartridge_run;
+
+struct RecordedRun {
+    const char* Cartridge;
+    uint64_t Hash; // FNV-1a 64 of every frame's surface, samples and status, in frame order
+};
+
+constexpr uint32_t Frames = 300;
+
+constexpr RecordedRun RecordedRuns[] = {
+    {"kernel", 0xd9bcdd936dd8fb65ull},
+    {"sound", 0xa2f680ae61b69ef5ull},
+    {"playfield", 0x93ed018702f3bd25ull},
+    {"objects", 0x4adedeefed095f75ull},
+    {"collide", 0xa56d93662ca2162dull},
+    // long_bankswitch and long_wsync show only black and stay silent: the same hash.
+    {"long_bankswitch", 0xacca372ef8dd4125ull},
+    {"long_jam", 0x4c2c268f593050f5ull},
+    {"long_novsync", 0x765edae2147815a9ull},
+    {"long_rsync", 0x702a06be1e00a53dull},
+    {"long_wsync", 0xacca372ef8dd4125ull},
+};
+
+HeadlessSurface Surface;
+
+class BitIdentity : public ::testing::TestWithParam<RecordedRun> {
+protected:
+    void SetUp() override {
+        ClearMachineForTesting();
+        std::memset(Surface.Pixels, 0, sizeof Surface.Pixels);
+    }
+    void TearDown() override { SetHost(nullptr); }
+};
+
+TEST_P(BitIdentity, PicturesSoundAndStatusesMatchTheRecording) {
+    const RecordedRun& run = GetParam();
+    ASSERT_TRUE(StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, run.Cartridge))) << run.Cartridge;
+    Fnv1a64 hash;
+    for (uint32_t frame = 1; frame <= Frames; ++frame) {
+        ApplyScriptedKeys(frame);
+        const RunStatus status = RunFrameWithSound(Surface);
+        hash.Add(Surface.Pixels, sizeof Surface.Pixels);
+        hash.Add(SampleBuffer, sizeof SampleBuffer);
+        hash.Add(&status, sizeof status);
+    }
+    char actual[32];
+    std::snprintf(actual, sizeof actual, "0x%016" PRIx64, hash.Value);
+    EXPECT_EQ(hash.Value, run.Hash) << run.Cartridge << " now hashes to " << actual;
+}
+
+INSTANTIATE_TEST_SUITE_P(OurCartridges, BitIdentity, ::testing::ValuesIn(RecordedRuns),
+                         [](const auto& info) { return std::string(info.param.Cartridge); });
+
+} // namespace
