@@ -5,7 +5,7 @@
 #   smoke_xvfb.sh PLAYER PLAYFIELD_BIN [SCREENSHOT]
 # Exit status 77 (skipped) only when Xvfb is not installed.
 set -u
-player=$1
+player=$(realpath "$1")
 cartridge=$2
 shot=${3:-}
 
@@ -54,10 +54,10 @@ window_named() {
 
 cp "$cartridge" "$work/"
 name=$(basename "$cartridge")
-(cd "$work" && exec env QT_QPA_PLATFORM=xcb "$player") >"$work/player.log" 2>&1 &
+(cd "$work" && exec env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$player") >"$work/player.log" 2>&1 &
 player_pid=$!
 
-main=$(window_named "Tenbrook:  Atari 2600 VCS Game Player") || fail "no main window"
+main=$(window_named "Tenbrook:  Atari 2600 VCS Game Player") || { cat "$work/player.log"; fail "no main window"; }
 xdotool windowfocus --sync "$main"
 xdotool key --clearmodifiers alt+f
 sleep 0.3
