@@ -29,7 +29,7 @@ TEST_P(EveryCartridge, Runs262LineFramesWithBlankedSyncBlankAndOverscan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cartridges, EveryCartridge,
-                         ::testing::Values("playfield", "objects", "collide", "kernel"));
+                         ::testing::Values("playfield", "objects", "collide", "kernel", "game"));
 
 // --- playfield.asm: 12 bands of 16 rows from row 40, the first row of each blanked.
 
@@ -344,3 +344,60 @@ TEST_F(KernelCartridge, FireButtonChangesTheBackgroundWhileHeld) {
 }
 
 } // namespace
+
+// --- game.asm: catching scores, missing costs lives, Game Reset starts again.
+
+class GameCartridge : public CartridgeRun {
+protected:
+    static constexpr uint16_t Basket0X = 0x82, AppleX = 0x84, AppleLine = 0x85, Score0 = 0x86,
+                              Score1 = 0x87, Lives = 0x88, GroundColour = 0x8D;
+
+    void SetUp() override {
+        CartridgeRun::SetUp();
+        Start("game");
+        Frames(2);
+    }
+    // One frame with the left joystick pushed towards (or away from) the apple.
+    void SteerFrame(bool towards) {
+        // The double-width basket covers pixels x + 3 .. x + 18, the apple x + 2 .. x + 5.
+        const int target = AddressSpace[AppleX] - 7, x = AddressSpace[Basket0X];
+        const bool right = (x < target) == towards;
+        ApplyKeyDown(right ? VirtualKey::Right : VirtualKey::Left);
+        ASSERT_EQ(Frame(), StatusFrameEnd);
+        ASSERT_EQ(LinesOfLastFrame(), 262);
+        ApplyKeyUp(VirtualKey::Right);
+        ApplyKeyUp(VirtualKey::Left);
+    }
+};
+
+TEST_F(GameCartridge, CatchScoresAndShowsTheDigitInScoreColours) {
+    for (int frame = 0; frame < 400 && AddressSpace[Score0] == 0; ++frame) SteerFrame(true);
+    ASSERT_EQ(AddressSpace[Score0], 0x01);
+    EXPECT_EQ(AddressSpace[Score1], 0x00);
+    EXPECT_EQ(AddressSpace[0x19], 12); // AUDV0: the catch beep
+    EXPECT_EQ(AddressSpace[Lives], 4);
+    Frame();
+    // Top font row of "01" in PF1 (pixels 16-47): '0' = 1110 in the high nibble, '1' = 0010 in the low.
+    const int row = 40 + 2;
+    for (int group = 0; group < 8; ++group) {
+        const bool on = (0xE2 >> (7 - group)) & 1;
+        EXPECT_EQ(Pixel(row, 16 + 4 * group), on ? 0x1C : 0x80) << group;
+        EXPECT_EQ(Pixel(row, 96 + 4 * group), (0xEE >> (7 - group)) & 1 ? 0x86 : 0x80) << group;
+    }
+}
+
+TEST_F(GameCartridge, MissesCostLivesUntilTheGameEndsAndResetStartsANewOne) {
+    for (int frame = 0; frame < 2000 && AddressSpace[Lives] > 0; ++frame) SteerFrame(false);
+    ASSERT_EQ(AddressSpace[Lives], 0);
+    EXPECT_EQ(AddressSpace[GroundColour], 0x42);
+    Frames(5);
+    EXPECT_EQ(AddressSpace[AppleLine], 200); // no more apples
+    ApplyKeyDown(VirtualKey::F1);
+    Frame();
+    ApplyKeyUp(VirtualKey::F1);
+    Frames(2);
+    EXPECT_EQ(AddressSpace[Lives], 4);
+    EXPECT_EQ(AddressSpace[Score0], 0);
+    EXPECT_LT(AddressSpace[AppleLine], 160);
+    EXPECT_EQ(AddressSpace[GroundColour], 0xC4);
+}
