@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 
 #include "bench/cartridge_run.h"
 
@@ -18,10 +19,14 @@ struct RecordedRun {
     uint64_t Hash; // FNV-1a 64 of every frame's surface, samples and status, in frame order
 };
 
+// For gtest's messages.
+void PrintTo(const RecordedRun& run, std::ostream* out) { *out << run.Cartridge; }
+
 constexpr uint32_t Frames = 300;
 
 constexpr RecordedRun RecordedRuns[] = {
     {"kernel", 0xd9bcdd936dd8fb65ull},
+    {"game", 0xb63f9dc0a9981425ull},
     {"sound", 0xa2f680ae61b69ef5ull},
     {"playfield", 0x93ed018702f3bd25ull},
     {"objects", 0x4adedeefed095f75ull},
