@@ -1,0 +1,148 @@
+// Speed of the emulation: whole frames with sound per cartridge, instructions of a CPU-bound
+// loop, and scanlines of a busy line.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "bench/cartridge_run.h"
+#include "bus/bus.h"
+#include "bus/riot.h"
+#include "core/execution.h"
+#include "tia/video/renderer.h"
+
+namespace {
+
+using namespace cartridge_run;
+
+HeadlessSurface Surface;
+
+// Frames before timing, so that every cartridge is past its start-up code.
+constexpr uint32_t WarmUpFrames = 30;
+
+void WholeFrames(benchmark::State& state, const std::string& cartridge) {
+    if (!StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, cartridge))) {
+        state.SkipWithError(("cannot load " + cartridge).c_str());
+        return;
+    }
+    uint32_t frame = 0;
+    for (; frame < WarmUpFrames; ++frame) {
+        ApplyScriptedKeys(frame + 1);
+        RunFrameWithSound(Surface);
+    }
+    for (auto _ : state) {
+        // The key script repeats every 300 frames.
+        ApplyScriptedKeys(frame % 300 + 1);
+        ++frame;
+        benchmark::DoNotOptimize(RunFrameWithSound(Surface));
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+
+// Puts machine code at the start of the 4 KB window (0xF000) and points PC at it.
+template <std::size_t N>
+void LoadProgram(const uint8_t (&code)[N]) {
+    ClearMachineForTesting();
+    std::memcpy(AddressSpace + CartridgeWindowBase, code, N);
+    AddressSpace[0x1FFC] = 0x00;
+    AddressSpace[0x1FFD] = 0xF0;
+    ResetMachine(AddressSpace);
+}
+
+// RAM and ROM only, no TIA or RIOT access: LDA/ADC/STA zero page, an inner INX/BNE loop,
+// INC zero page, an indexed ROM read and a JMP.
+constexpr uint8_t CpuLoop[] = {
+    0xA5, 0x80,       // F000 LDA $80
+    0x18,             // F002 CLC
+    0x69, 0x01,       // F003 ADC #1
+    0x85, 0x80,       // F005 STA $80
+    0xE8,             // F007 INX
+    0xD0, 0xF6,       // F008 BNE $F000
+    0xE6, 0x81,       // F00A INC $81
+    0xBD, 0x00, 0xF1, // F00C LDA $F100,X
+    0x4C, 0x00, 0xF0, // F00F JMP $F000
+};
+
+void CpuInstructions(benchmark::State& state) {
+    LoadProgram(CpuLoop);
+    constexpr int Batch = 1000;
+    for (auto _ : state) {
+        for (int i = 0; i < Batch; ++i) {
+            ExecuteInstruction(AddressSpace);
+            AdvanceTimer(Machine.Cpu.InstructionCycles);
+        }
+        Machine.CyclesInLine = 0; // keeps the count from growing without bound
+    }
+    benchmark::DoNotOptimize(AddressSpace[0x80]);
+    state.counters["ips"] = benchmark::Counter(static_cast<double>(state.iterations()) * Batch,
+                                               benchmark::Counter::kIsRate);
+}
+
+// A line with every object on it and colour writes in mid-line, ending in WSYNC.
+constexpr uint8_t BusyLine[] = {
+    0xA5, 0x80,       // F000 LDA $80
+    0x85, 0x09,       // F002 STA COLUBK
+    0xE6, 0x80,       // F004 INC $80
+    0xEA, 0xEA, 0xEA, // F006 NOP x3
+    0x85, 0x08,       // F009 STA COLUPF
+    0xEA, 0xEA,       // F00B NOP x2
+    0x85, 0x06,       // F00D STA COLUP0
+    0x85, 0x02,       // F00F STA WSYNC
+    0x4C, 0x00, 0xF0, // F011 JMP $F000
+};
+
+// Writes a TIA register as an instruction ending at `cycle` of the line would.
+void WriteTiaAt(uint8_t reg, uint8_t value, int32_t cycle = 0) {
+    Machine.CyclesInLine = cycle;
+    Machine.Cpu.InstructionCycles = 0;
+    TiaWriteTable[reg](value);
+}
+
+void SetUpBusyLine() {
+    LoadProgram(BusyLine);
+    const uint8_t registers[][2] = {
+        {0x04, 0x03}, {0x05, 0x25}, {0x06, 0x1E}, {0x07, 0x86}, {0x08, 0xC6}, {0x09, 0x90},
+        {0x0A, 0x31}, {0x0D, 0xF0}, {0x0E, 0x81}, {0x0F, 0x5A}, {0x1B, 0xA5}, {0x1C, 0x3C},
+        {0x1D, 0x02}, {0x1E, 0x02}, {0x1F, 0x02},
+    };
+    for (const auto& r : registers) WriteTiaAt(r[0], r[1]);
+    WriteTiaAt(0x10, 0, 40); // RESP0: pixel 57
+    WriteTiaAt(0x11, 0, 60); // RESP1: pixel 117
+    WriteTiaAt(0x12, 0, 30); // RESM0: pixel 26
+    WriteTiaAt(0x13, 0, 50); // RESM1: pixel 86
+    WriteTiaAt(0x14, 0, 45); // RESBL: pixel 71
+    Machine.CyclesInLine = 0;
+}
+
+void Scanlines(benchmark::State& state) {
+    SetUpBusyLine();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RenderScanline());
+        // The frame driver's line end.
+        if (Machine.WsyncHalt) {
+            AdvanceTimer(static_cast<uint32_t>(76 - Machine.CyclesInLine));
+            Machine.CyclesInLine = 0;
+        } else {
+            Machine.CyclesInLine -= 76;
+        }
+    }
+    benchmark::DoNotOptimize(LineBuffer[0]);
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+// Our cartridges that look like games; the long-run checks are left to the tests.
+const char* const FrameCartridges[] = {"kernel", "game", "sound", "playfield", "objects", "collide"};
+
+const bool Registered = [] {
+    for (const char* name : FrameCartridges)
+        benchmark::RegisterBenchmark((std::string("Frame/") + name).c_str(), WholeFrames, std::string(name));
+    benchmark::RegisterBenchmark("CpuInstructions", CpuInstructions);
+    benchmark::RegisterBenchmark("RenderScanline", Scanlines);
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK_MAIN();
