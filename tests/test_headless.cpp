@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,8 +114,14 @@ TEST_F(HeadlessCommand, LastLineReportsFramesStatusLinesAndSpeed) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     const auto lines = r.OutLines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(frames=5 status=4 lines=262 fps=[0-9]+\.[0-9])")))
-        << lines.back();
+    const std::string prefix = "frames=5 status=4 lines=262 fps=";
+    ASSERT_EQ(lines.back().substr(0, prefix.size()), prefix);
+    const std::string fps = lines.back().substr(prefix.size());
+    const auto point = fps.find('.');
+    ASSERT_NE(point, std::string::npos) << fps;
+    EXPECT_GT(point, 0u) << fps;
+    EXPECT_EQ(fps.size(), point + 2) << "one decimal: " << fps;
+    EXPECT_EQ(fps.find_first_not_of("0123456789."), std::string::npos) << fps;
     EXPECT_EQ(r.Out.back(), '\n');
 }
 
@@ -125,7 +130,8 @@ TEST_F(HeadlessCommand, RamIs256LowerCaseHexDigitsOfBytes80ToFF) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     const auto lines = r.OutLines();
     ASSERT_EQ(lines.size(), 2u);
-    ASSERT_TRUE(std::regex_match(lines[0], std::regex("[0-9a-f]{256}"))) << lines[0];
+    ASSERT_EQ(lines[0].size(), 256u);
+    EXPECT_EQ(lines[0].find_first_not_of("0123456789abcdef"), std::string::npos) << lines[0];
     // Collision test A sits at $80-$87, test C at $90-$97 (see collide.asm).
     EXPECT_EQ(lines[0].substr(0, 16), "0000000000008080");
     EXPECT_EQ(lines[0].substr(32, 16), "c0c0c0c0c0c080c0");
