@@ -27,7 +27,7 @@
 ;   5    RESP0 30, RESP1 45               GRP0 $FF, GRP1 $81, GRP0 $18 written in that order,
 ;                                         VDELP0 on: P0 shows the delayed $FF, P1 shows $81
 ;   6    RESP0 8, RESBL 11, RESP1 74      GRP0 $0F, GRP1 $FF, ball 2 wide: ball at 0, P0 at 0,
-;                                         P1 at 159 (one pixel left of it on the line)
+;                                         P1 at 159 (only its first pixel shows)
 ;   7    RESP0 26, RESP1 35               NUSIZ0 2 (two copies 32 apart) with REFP0 on,
 ;                                         NUSIZ1 4 (two copies 64 apart), GRP0 = GRP1 = $E1
 
