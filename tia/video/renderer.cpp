@@ -1,5 +1,6 @@
 #include "tia/video/renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "bus/riot.h"
@@ -106,16 +107,35 @@ RunStatus RunHblankCpu() {
     return status;
 }
 
-void DrawPlayfieldGroup(int32_t x) {
+namespace {
+
+// The four pixels of a group handled as one 32-bit word each in the mask and the layer.
+constexpr uint32_t EachByte = 0x01010101u;
+
+inline void DrawGroup(int32_t x) {
     const TiaState& tia = Machine.Tia;
     uint8_t c = tia.ColorBk;
     if (tia.PfNibbles[tia.PfRightBase + x / 16] & (1u << ((x / 4) & 3))) {
         c = tia.ScoreMode ? (x < 80 ? tia.ColorP0 : tia.ColorP1) : tia.ColorPf;
-        for (int32_t i = 0; i < 4; ++i) ObjectMask[x + i] |= MaskPlayfield;
+        uint32_t mask;
+        std::memcpy(&mask, ObjectMask + x, 4);
+        mask |= MaskPlayfield * EachByte;
+        std::memcpy(ObjectMask + x, &mask, 4);
+    }
+    uint32_t layer;
+    std::memcpy(&layer, PlayfieldLayer + x, 4);
+    if (layer == 0) { // no ball pixel drawn here yet: the usual case
+        layer = c * EachByte;
+        std::memcpy(PlayfieldLayer + x, &layer, 4);
+        return;
     }
     for (int32_t i = 0; i < 4; ++i)
         if (PlayfieldLayer[x + i] == 0) PlayfieldLayer[x + i] = c;
 }
+
+} // namespace
+
+void DrawPlayfieldGroup(int32_t x) { DrawGroup(x); }
 
 void DrawBall(int32_t x) {
     const uint8_t c = Machine.Tia.ColorPf;
@@ -173,6 +193,63 @@ template void DrawPlayer<1>(int32_t);
 template void DrawMissile<0>(int32_t);
 template void DrawMissile<1>(int32_t);
 
+namespace {
+
+// Everything that may start at pixel x, in the fixed order: the CPU, the playfield group, the
+// ball, player 0, missile 0, player 1, missile 1. Returns a status that ends the line, or 0.
+inline RunStatus StartAt(int32_t x) {
+    // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
+    if (x == Machine.NextCpuPixel) {
+        const RunStatus status = RunInstruction();
+        if (status & LineEndBits) return status;
+        if (status & StatusWsync) {
+            Machine.WsyncHalt = 0xFF;
+            Machine.NextCpuPixel = -1;
+        } else {
+            Machine.NextCpuPixel =
+                3 * (NextOpcodeCycles() + Machine.CyclesInLine) - 68 - LookaheadOffset;
+        }
+    }
+    const TiaState& tia = Machine.Tia;
+    const uint8_t* const image = AddressSpace;
+    if ((x & 3) == 0) DrawGroup(x);
+    if (x == tia.PosBl && (((image[0x27] & 1) ? tia.OldEnabl : image[0x1F]) & 0x02)) DrawBall(x);
+    if (x == Copies.CopyStartP0 && (image[0x1B] | image[0x25])) DrawPlayer<0>(x);
+    if (x == Copies.CopyStartM0 && (image[0x1D] & ~image[0x28] & 0x02)) DrawMissile<0>(x);
+    if (x == Copies.CopyStartP1 && (image[0x1C] | image[0x26])) DrawPlayer<1>(x);
+    if (x == Copies.CopyStartM1 && (image[0x1E] & ~image[0x29] & 0x02)) DrawMissile<1>(x);
+    return StatusGoOn;
+}
+
+// The first pixel after x at which the CPU runs or an object may start; 160 if none does.
+inline int32_t NextStart(int32_t x) {
+    int32_t next = VisiblePixels;
+    const auto consider = [x, &next](int32_t pixel) {
+        if (pixel > x && pixel < next) next = pixel;
+    };
+    consider(Machine.NextCpuPixel);
+    consider(Machine.Tia.PosBl);
+    consider(Copies.CopyStartP0);
+    consider(Copies.CopyStartM0);
+    consider(Copies.CopyStartP1);
+    consider(Copies.CopyStartM1);
+    return next;
+}
+
+// Collisions and colour of pixels x to end - 1; nothing can be drawn into them any more.
+inline void FinishPixels(int32_t x, int32_t end) {
+    const uint8_t* const priority = Machine.Tia.ActivePriority;
+    uint16_t collisions = 0;
+    for (; x < end; ++x) {
+        const uint8_t m = ObjectMask[x];
+        collisions |= CollisionTable[m];
+        LineBuffer[x] = Layers[priority[m]][x];
+    }
+    Machine.Tia.CollisionWord |= collisions;
+}
+
+} // namespace
+
 RunStatus RenderScanline() {
     Machine.WsyncHalt = 0;
     const RunStatus blank = RunHblankCpu();
@@ -183,29 +260,18 @@ RunStatus RenderScanline() {
     const TiaState& tia = Machine.Tia;
     Copies = {tia.PosP0, tia.PosM0, tia.PosP1, tia.PosM1, 0, 0, 0, 0};
 
-    const uint8_t* const image = AddressSpace;
-    for (int32_t x = 0; x < VisiblePixels; ++x) {
-        // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
-        if (x == Machine.NextCpuPixel) {
-            const RunStatus status = RunInstruction();
-            if (status & LineEndBits) return status;
-            if (status & StatusWsync) {
-                Machine.WsyncHalt = 0xFF;
-                Machine.NextCpuPixel = -1;
-            } else {
-                Machine.NextCpuPixel =
-                    3 * (NextOpcodeCycles() + Machine.CyclesInLine) - 68 - LookaheadOffset;
-            }
+    // Pixel by pixel in effect, but the tests of what starts are made only where something can:
+    // between two such pixels only playfield groups start.
+    for (int32_t x = 0; x < VisiblePixels;) {
+        if (const RunStatus status = StartAt(x); status & LineEndBits) return status;
+        const int32_t next = NextStart(x);
+        int32_t end = std::min((x | 3) + 1, next);
+        FinishPixels(x, end);
+        for (x = end; x < next; x = end) {
+            DrawGroup(x);
+            end = std::min(x + 4, next);
+            FinishPixels(x, end);
         }
-        if ((x & 3) == 0) DrawPlayfieldGroup(x);
-        if (x == tia.PosBl && (((image[0x27] & 1) ? tia.OldEnabl : image[0x1F]) & 0x02)) DrawBall(x);
-        if (x == Copies.CopyStartP0 && (image[0x1B] | image[0x25])) DrawPlayer<0>(x);
-        if (x == Copies.CopyStartM0 && (image[0x1D] & ~image[0x28] & 0x02)) DrawMissile<0>(x);
-        if (x == Copies.CopyStartP1 && (image[0x1C] | image[0x26])) DrawPlayer<1>(x);
-        if (x == Copies.CopyStartM1 && (image[0x1E] & ~image[0x29] & 0x02)) DrawMissile<1>(x);
-        const uint8_t m = ObjectMask[x];
-        Machine.Tia.CollisionWord |= CollisionTable[m];
-        LineBuffer[x] = Layers[tia.ActivePriority[m]][x];
     }
     return Machine.WsyncHalt ? StatusWsync : StatusGoOn;
 }
