@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libsdl2-dev dasm libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdotool
-  clang libclang-rt-14-dev valgrind sox
+  clang libclang-rt-14-dev valgrind sox time
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,7 @@ slack_kb=${LONGRUN_SLACK_KB:-2048}
 runner=$tree/tools/tenbrook-headless
 cartridges=(long_novsync long_jam long_rsync long_wsync long_bankswitch)
 [ -x "$runner" ] || { echo "longrun: no headless runner at $runner" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "longrun: needs /usr/bin/time (Debian package time)" >&2; exit 1; }
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -40,6 +41,7 @@ failed=0
 printf '%-16s %12s %12s %10s %10s\n' cartridge "peak KB $short" "peak KB $frames" "growth KB" "seconds"
 for c in "${cartridges[@]}"; do
     s=$work/$c.$short l=$work/$c.$frames
+    # A run killed by a signal has a note before the figures.
     read -r s_kb _ < <(tail -n 1 "$s/time")
     read -r l_kb l_sec < <(tail -n 1 "$l/time")
     growth=$((l_kb - s_kb))
