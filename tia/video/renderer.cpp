@@ -112,16 +112,17 @@ namespace {
 // The four pixels of a group handled as one 32-bit word each in the mask and the layer.
 constexpr uint32_t EachByte = 0x01010101u;
 
+// Branch-free but for the rare group that already holds ball pixels: the playfield bits are
+// unpredictable from group to group.
 inline void DrawGroup(int32_t x) {
     const TiaState& tia = Machine.Tia;
-    uint8_t c = tia.ColorBk;
-    if (tia.PfNibbles[tia.PfRightBase + x / 16] & (1u << ((x / 4) & 3))) {
-        c = tia.ScoreMode ? (x < 80 ? tia.ColorP0 : tia.ColorP1) : tia.ColorPf;
-        uint32_t mask;
-        std::memcpy(&mask, ObjectMask + x, 4);
-        mask |= MaskPlayfield * EachByte;
-        std::memcpy(ObjectMask + x, &mask, 4);
-    }
+    const bool set = (tia.PfNibbles[tia.PfRightBase + (x >> 4)] >> ((x >> 2) & 3)) & 1;
+    const uint8_t pf = tia.ScoreMode ? (x < 80 ? tia.ColorP0 : tia.ColorP1) : tia.ColorPf;
+    const uint8_t c = set ? pf : tia.ColorBk;
+    uint32_t mask;
+    std::memcpy(&mask, ObjectMask + x, 4);
+    mask |= (set ? MaskPlayfield : 0u) * EachByte;
+    std::memcpy(ObjectMask + x, &mask, 4);
     uint32_t layer;
     std::memcpy(&layer, PlayfieldLayer + x, 4);
     if (layer == 0) { // no ball pixel drawn here yet: the usual case
@@ -248,6 +249,22 @@ inline void FinishPixels(int32_t x, int32_t end) {
     Machine.Tia.CollisionWord |= collisions;
 }
 
+// FinishPixels for the whole group at x. A group without player or missile pixels shows the
+// playfield layer under either priority, and the one collision it can latch (ball with
+// playfield) shows in the OR of its four masks, since the playfield bit covers whole groups.
+inline void FinishGroup(int32_t x) {
+    uint32_t masks;
+    std::memcpy(&masks, ObjectMask + x, 4);
+    masks |= masks >> 16;
+    const uint8_t any = static_cast<uint8_t>(masks | masks >> 8);
+    if (any & ~(MaskPlayfield | MaskBall)) {
+        FinishPixels(x, x + 4);
+        return;
+    }
+    Machine.Tia.CollisionWord |= CollisionTable[any];
+    std::memcpy(LineBuffer + x, Layers[Machine.Tia.ActivePriority[any]] + x, 4);
+}
+
 } // namespace
 
 RunStatus RenderScanline() {
@@ -267,10 +284,14 @@ RunStatus RenderScanline() {
         const int32_t next = NextStart(x);
         int32_t end = std::min((x | 3) + 1, next);
         FinishPixels(x, end);
-        for (x = end; x < next; x = end) {
+        for (x = end; x + 4 <= next; x += 4) {
             DrawGroup(x);
-            end = std::min(x + 4, next);
-            FinishPixels(x, end);
+            FinishGroup(x);
+        }
+        if (x < next) {
+            DrawGroup(x);
+            FinishPixels(x, next);
+            x = next;
         }
     }
     return Machine.WsyncHalt ? StatusWsync : StatusGoOn;
