@@ -2,57 +2,6 @@
 
 #include "core/machine.h"
 
-static void WriteTia(uint32_t a, uint8_t value) {
-    const uint32_t r = a & 0x3F;
-    if (r <= 0x2C)
-        TiaWriteTable[r](value);
-    else if (r == 0x3F)
-        Machine.Cart.BankScheme(0x3F, value);
-}
-
-void BusWrite(uint32_t address, uint8_t value) {
-    const uint32_t a = address & 0x1FFF;
-    if (a & 0x1000) {
-        Machine.Cart.BankScheme(a, value);
-        return;
-    }
-    if (a & 0x200) {
-        if (a & 0x80)
-            RiotWriteTable[a & 0x1F](value);
-        else
-            WriteTia(a, value);
-        return;
-    }
-    if (a & 0x80)
-        AddressSpace[a & 0xFF] = value;
-    else
-        WriteTia(a, value);
-}
-
-void BusWriteZeroPage(uint32_t address, uint8_t value) {
-    const uint32_t a = address & 0xFF;
-    if (a & 0x80)
-        AddressSpace[a] = value;
-    else
-        WriteTia(a, value);
-}
-
-uint8_t BusRead(uint32_t address) {
-    const uint32_t a = address & 0x1FFF;
-    // A scheme is not told whether it serves a read; handing it the window byte as the data
-    // makes a read of a RAM write port store the cell's own value back and return it.
-    if (a & 0x1000)
-        return Machine.Cart.BankScheme(a, AddressSpace[a]);
-    if (a & 0x200)
-        return (a & 0x80) ? RiotReadTable[a & 0x07]() : TiaReadTable[a & 0x0F]();
-    return (a & 0x80) ? AddressSpace[a & 0xFF] : TiaReadTable[a & 0x0F]();
-}
-
-uint8_t BusReadZeroPage(uint32_t address) {
-    const uint32_t a = address & 0xFF;
-    return (a & 0x80) ? AddressSpace[a] : TiaReadTable[a & 0x0F]();
-}
-
 // Collision register N: bit 7 is latch 2N+1, bit 6 latch 2N; the read is also kept in the image.
 template <int N>
 static uint8_t ReadCollision() {
