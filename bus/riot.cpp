@@ -86,14 +86,6 @@ void Tick1(int32_t d) {
     }
 }
 
-void AdvanceTimer(uint32_t cycles) {
-    cycles &= 0xFF;
-    // Looked up again before every call: an expiry inside the loop switches to Tick1.
-    Machine.Riot.TimerTick(static_cast<int32_t>(cycles & 7));
-    for (uint32_t n = cycles >> 3; n != 0; --n)
-        Machine.Riot.TimerTick(8);
-}
-
 // Indexed by address & 0x1F: the timer registers answer at 0x284-0x287 and 0x294-0x297 only.
 const RiotWriteHandler RiotWriteTable[32] = {
     WriteSwcha, IgnoreWrite, WriteSwchb, IgnoreWrite, WriteTim1t,  WriteTim8t,  WriteTim64t, WriteT1024t,
