@@ -196,9 +196,26 @@ template void DrawMissile<1>(int32_t);
 
 namespace {
 
+// The first pixel after x at which `pixel` lies, if it does and lies before `next`.
+inline void Consider(int32_t x, int32_t pixel, int32_t& next) {
+    if (pixel > x && pixel < next) next = pixel;
+}
+
+// The first pixel after x at which a player or missile copy starts; 160 if none does. It only
+// changes where a copy is drawn.
+inline int32_t NextCopyStart(int32_t x) {
+    int32_t next = VisiblePixels;
+    Consider(x, Copies.CopyStartP0, next);
+    Consider(x, Copies.CopyStartM0, next);
+    Consider(x, Copies.CopyStartP1, next);
+    Consider(x, Copies.CopyStartM1, next);
+    return next;
+}
+
 // Everything that may start at pixel x, in the fixed order: the CPU, the playfield group, the
-// ball, player 0, missile 0, player 1, missile 1. Returns a status that ends the line, or 0.
-inline RunStatus StartAt(int32_t x) {
+// ball, player 0, missile 0, player 1, missile 1. copyStart is NextCopyStart of the pixel
+// before, and is moved on past x. Returns a status that ends the line, or 0.
+inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
     // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
     if (x == Machine.NextCpuPixel) {
         const RunStatus status = RunInstruction();
@@ -215,25 +232,22 @@ inline RunStatus StartAt(int32_t x) {
     const uint8_t* const image = AddressSpace;
     if ((x & 3) == 0) DrawGroup(x);
     if (x == tia.PosBl && (((image[0x27] & 1) ? tia.OldEnabl : image[0x1F]) & 0x02)) DrawBall(x);
-    if (x == Copies.CopyStartP0 && (image[0x1B] | image[0x25])) DrawPlayer<0>(x);
-    if (x == Copies.CopyStartM0 && (image[0x1D] & ~image[0x28] & 0x02)) DrawMissile<0>(x);
-    if (x == Copies.CopyStartP1 && (image[0x1C] | image[0x26])) DrawPlayer<1>(x);
-    if (x == Copies.CopyStartM1 && (image[0x1E] & ~image[0x29] & 0x02)) DrawMissile<1>(x);
+    if (x == copyStart) {
+        if (x == Copies.CopyStartP0 && (image[0x1B] | image[0x25])) DrawPlayer<0>(x);
+        if (x == Copies.CopyStartM0 && (image[0x1D] & ~image[0x28] & 0x02)) DrawMissile<0>(x);
+        if (x == Copies.CopyStartP1 && (image[0x1C] | image[0x26])) DrawPlayer<1>(x);
+        if (x == Copies.CopyStartM1 && (image[0x1E] & ~image[0x29] & 0x02)) DrawMissile<1>(x);
+        copyStart = NextCopyStart(x);
+    }
     return StatusGoOn;
 }
 
 // The first pixel after x at which the CPU runs or an object may start; 160 if none does.
-inline int32_t NextStart(int32_t x) {
-    int32_t next = VisiblePixels;
-    const auto consider = [x, &next](int32_t pixel) {
-        if (pixel > x && pixel < next) next = pixel;
-    };
-    consider(Machine.NextCpuPixel);
-    consider(Machine.Tia.PosBl);
-    consider(Copies.CopyStartP0);
-    consider(Copies.CopyStartM0);
-    consider(Copies.CopyStartP1);
-    consider(Copies.CopyStartM1);
+// The ball is looked at every time: an instruction can move it within the line.
+inline int32_t NextStart(int32_t x, int32_t copyStart) {
+    int32_t next = copyStart;
+    Consider(x, Machine.NextCpuPixel, next);
+    Consider(x, Machine.Tia.PosBl, next);
     return next;
 }
 
@@ -279,9 +293,10 @@ RunStatus RenderScanline() {
 
     // Pixel by pixel in effect, but the tests of what starts are made only where something can:
     // between two such pixels only playfield groups start.
+    int32_t copyStart = NextCopyStart(-1);
     for (int32_t x = 0; x < VisiblePixels;) {
-        if (const RunStatus status = StartAt(x); status & LineEndBits) return status;
-        const int32_t next = NextStart(x);
+        if (const RunStatus status = StartAt(x, copyStart); status & LineEndBits) return status;
+        const int32_t next = NextStart(x, copyStart);
         int32_t end = std::min((x | 3) + 1, next);
         FinishPixels(x, end);
         for (x = end; x + 4 <= next; x += 4) {
