@@ -212,6 +212,12 @@ inline int32_t NextCopyStart(int32_t x) {
     return next;
 }
 
+// Bit 1 of OldEnabl if VDELBL bit 0 is set, else bit 1 of ENABL.
+inline bool BallEnabled() {
+    const uint8_t* const image = AddressSpace;
+    return ((image[0x27] & 1) ? Machine.Tia.OldEnabl : image[0x1F]) & 0x02;
+}
+
 // Everything that may start at pixel x, in the fixed order: the CPU, the playfield group, the
 // ball, player 0, missile 0, player 1, missile 1. copyStart is NextCopyStart of the pixel
 // before, and is moved on past x. Returns a status that ends the line, or 0.
@@ -231,7 +237,7 @@ inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
     const TiaState& tia = Machine.Tia;
     const uint8_t* const image = AddressSpace;
     if ((x & 3) == 0) DrawGroup(x);
-    if (x == tia.PosBl && (((image[0x27] & 1) ? tia.OldEnabl : image[0x1F]) & 0x02)) DrawBall(x);
+    if (x == tia.PosBl && BallEnabled()) DrawBall(x);
     if (x == copyStart) {
         if (x == Copies.CopyStartP0 && (image[0x1B] | image[0x25])) DrawPlayer<0>(x);
         if (x == Copies.CopyStartM0 && (image[0x1D] & ~image[0x28] & 0x02)) DrawMissile<0>(x);
@@ -243,11 +249,12 @@ inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
 }
 
 // The first pixel after x at which the CPU runs or an object may start; 160 if none does.
-// The ball is looked at every time: an instruction can move it within the line.
+// The ball is looked at every time, as an instruction can move it within the line, and only
+// while it is enabled: enabling it takes an instruction, and each one runs at such a start.
 inline int32_t NextStart(int32_t x, int32_t copyStart) {
     int32_t next = copyStart;
     Consider(x, Machine.NextCpuPixel, next);
-    Consider(x, Machine.Tia.PosBl, next);
+    if (BallEnabled()) Consider(x, Machine.Tia.PosBl, next);
     return next;
 }
 
