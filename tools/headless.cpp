@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "bus/cartridge.h"
 #include "core/host.h"
@@ -88,8 +87,10 @@ int main(int argc, char** argv) {
     OutputFile png, wav;
     if (!options.PngFile.empty() && !png.Open(options.PngFile, "PNG")) return ExitOutputFailed;
     if (!options.WavFile.empty() && !wav.Open(options.WavFile, "WAV")) return ExitOutputFailed;
-    std::vector<uint8_t> sound;
-    if (wav.File) sound.reserve(std::size_t{options.Frames} * SampleBufferBytes);
+    // Sound is streamed: each frame's samples go to the file at once, the header is completed
+    // at the end.
+    bool wavWritten = !wav.File || WriteWavHeader(wav.File, 0);
+    std::size_t soundBytes = 0;
 
     StartRun();
     RunStatus status = StatusGoOn;
@@ -102,7 +103,10 @@ int main(int argc, char** argv) {
         status = RunFrame(AddressSpace, Surface.RowTable);
         lines = 299 - Machine.LineCounter;
         GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
-        if (wav.File) sound.insert(sound.end(), SampleBuffer, SampleBuffer + SampleBufferBytes);
+        if (wav.File && wavWritten) {
+            wavWritten = std::fwrite(SampleBuffer, 1, SampleBufferBytes, wav.File) == SampleBufferBytes;
+            soundBytes += SampleBufferBytes;
+        }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
@@ -110,7 +114,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tenbrook-headless: writing PNG file '%s' failed\n", options.PngFile.c_str());
         return ExitOutputFailed;
     }
-    if (wav.File && !(WriteWav(wav.File, sound.data(), sound.size()) && wav.Close())) {
+    if (wav.File && !(wavWritten && std::fseek(wav.File, 0, SEEK_SET) == 0 &&
+                      WriteWavHeader(wav.File, soundBytes) && wav.Close())) {
         std::fprintf(stderr, "tenbrook-headless: writing WAV file '%s' failed\n", options.WavFile.c_str());
         return ExitOutputFailed;
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// Frames beyond this are refused: the WAV buffer is reserved up front (540 bytes a frame).
+// Frames beyond this are refused.
 inline constexpr uint32_t MaxFrames = 100'000;
 
 struct KeyEvent {

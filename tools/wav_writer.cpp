@@ -10,7 +10,7 @@ void PutLittleEndian(uint8_t* at, uint32_t value, int bytes) {
 
 } // namespace
 
-bool WriteWav(std::FILE* file, const uint8_t* samples, std::size_t size) {
+bool WriteWavHeader(std::FILE* file, std::size_t size) {
     constexpr uint16_t blockAlign = WavChannels * WavBitsPerSample / 8;
     const auto dataSize = static_cast<uint32_t>(size);
     uint8_t header[WavHeaderSize];
@@ -26,7 +26,5 @@ bool WriteWav(std::FILE* file, const uint8_t* samples, std::size_t size) {
     PutLittleEndian(header + 34, WavBitsPerSample, 2);
     std::memcpy(header + 36, "data", 4);
     PutLittleEndian(header + 40, dataSize, 4);
-    if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return false;
-    if (size && std::fwrite(samples, 1, size, file) != size) return false;
-    return std::fflush(file) == 0 && !std::ferror(file);
+    return std::fwrite(header, 1, sizeof header, file) == sizeof header;
 }

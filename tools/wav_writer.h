@@ -10,5 +10,7 @@ inline constexpr uint16_t WavChannels = 2;
 inline constexpr uint16_t WavBitsPerSample = 8;
 inline constexpr std::size_t WavHeaderSize = 44;
 
-// Writes the 44-byte header and the sample bytes; false when the file fails.
-bool WriteWav(std::FILE* file, const uint8_t* samples, std::size_t size);
+// Writes the 44-byte header for `size` sample bytes at the file's current position; false when
+// the file fails. Writing it with size 0 first, the samples after it as they come, and again
+// at offset 0 at the end streams a WAV file without holding its samples.
+bool WriteWavHeader(std::FILE* file, std::size_t size);
