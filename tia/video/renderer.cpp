@@ -293,8 +293,13 @@ RunStatus RenderScanline() {
     const RunStatus blank = RunHblankCpu();
     if (blank & LineEndBits) return blank;
 
-    std::memset(ObjectMask, 0, VisiblePixels);
-    std::memset(PlayfieldLayer, 0, VisiblePixels);
+    // Cleared in 32-byte pieces, which the compiler turns into vector stores: one 160-byte clear
+    // becomes a string instruction that is slow to start.
+    static_assert(VisiblePixels % 32 == 0);
+    for (int32_t i = 0; i < VisiblePixels; i += 32) {
+        std::memset(ObjectMask + i, 0, 32);
+        std::memset(PlayfieldLayer + i, 0, 32);
+    }
     const TiaState& tia = Machine.Tia;
     Copies = {tia.PosP0, tia.PosM0, tia.PosP1, tia.PosM1, 0, 0, 0, 0};
 
