@@ -283,7 +283,7 @@ inline void FinishGroup(int32_t x) {
         return;
     }
     Machine.Tia.CollisionWord |= CollisionTable[any];
-    std::memcpy(LineBuffer + x, Layers[Machine.Tia.ActivePriority[any]] + x, 4);
+    std::memcpy(LineBuffer + x, PlayfieldLayer + x, 4);
 }
 
 } // namespace
