@@ -75,7 +75,8 @@ protected:
 TEST(CountingAllocator, CountsWhileArmed) {
     Allocations = Releases = 0;
     Armed = true;
-    delete new int(1);
+    // Called as functions: a new-expression paired with its delete may be optimised away.
+    ::operator delete(::operator new(16));
     Armed = false;
     EXPECT_EQ(Allocations, 1u);
     EXPECT_EQ(Releases, 1u);
