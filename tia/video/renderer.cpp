@@ -201,14 +201,30 @@ inline void Consider(int32_t x, int32_t pixel, int32_t& next) {
     if (pixel > x && pixel < next) next = pixel;
 }
 
-// The first pixel after x at which a player or missile copy starts; 160 if none does. It only
-// changes where a copy is drawn.
+// Whether a copy starting now would be drawn, from the image bytes alone.
+template <int N>
+inline bool PlayerEnabled() { return AddressSpace[0x1B + N] | AddressSpace[0x25 + N]; }
+template <int N>
+inline bool MissileEnabled() { return AddressSpace[0x1D + N] & ~AddressSpace[0x28 + N] & 0x02; }
+
+// The image bytes those tests read: GRP0, GRP1, ENAM0, ENAM1, VDELP0, VDELP1, RESMP0, RESMP1.
+inline uint64_t CopyEnableBytes() {
+    uint32_t graphics;
+    uint16_t delays, resets;
+    std::memcpy(&graphics, AddressSpace + 0x1B, 4);
+    std::memcpy(&delays, AddressSpace + 0x25, 2);
+    std::memcpy(&resets, AddressSpace + 0x28, 2);
+    return uint64_t{graphics} | uint64_t{delays} << 32 | uint64_t{resets} << 48;
+}
+
+// The first pixel after x at which a player or missile copy that is enabled now starts; 160 if
+// none does. It changes only where a copy is drawn or an instruction changes CopyEnableBytes.
 inline int32_t NextCopyStart(int32_t x) {
     int32_t next = VisiblePixels;
-    Consider(x, Copies.CopyStartP0, next);
-    Consider(x, Copies.CopyStartM0, next);
-    Consider(x, Copies.CopyStartP1, next);
-    Consider(x, Copies.CopyStartM1, next);
+    if (PlayerEnabled<0>()) Consider(x, Copies.CopyStartP0, next);
+    if (MissileEnabled<0>()) Consider(x, Copies.CopyStartM0, next);
+    if (PlayerEnabled<1>()) Consider(x, Copies.CopyStartP1, next);
+    if (MissileEnabled<1>()) Consider(x, Copies.CopyStartM1, next);
     return next;
 }
 
@@ -224,6 +240,7 @@ inline bool BallEnabled() {
 inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
     // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
     if (x == Machine.NextCpuPixel) {
+        const uint64_t enables = CopyEnableBytes();
         const RunStatus status = RunInstruction();
         if (status & LineEndBits) return status;
         if (status & StatusWsync) {
@@ -233,16 +250,16 @@ inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
             Machine.NextCpuPixel =
                 3 * (NextOpcodeCycles() + Machine.CyclesInLine) - 68 - LookaheadOffset;
         }
+        if (CopyEnableBytes() != enables) copyStart = NextCopyStart(x - 1); // a copy may start here
     }
     const TiaState& tia = Machine.Tia;
-    const uint8_t* const image = AddressSpace;
     if ((x & 3) == 0) DrawGroup(x);
     if (x == tia.PosBl && BallEnabled()) DrawBall(x);
     if (x == copyStart) {
-        if (x == Copies.CopyStartP0 && (image[0x1B] | image[0x25])) DrawPlayer<0>(x);
-        if (x == Copies.CopyStartM0 && (image[0x1D] & ~image[0x28] & 0x02)) DrawMissile<0>(x);
-        if (x == Copies.CopyStartP1 && (image[0x1C] | image[0x26])) DrawPlayer<1>(x);
-        if (x == Copies.CopyStartM1 && (image[0x1E] & ~image[0x29] & 0x02)) DrawMissile<1>(x);
+        if (x == Copies.CopyStartP0 && PlayerEnabled<0>()) DrawPlayer<0>(x);
+        if (x == Copies.CopyStartM0 && MissileEnabled<0>()) DrawMissile<0>(x);
+        if (x == Copies.CopyStartP1 && PlayerEnabled<1>()) DrawPlayer<1>(x);
+        if (x == Copies.CopyStartM1 && MissileEnabled<1>()) DrawMissile<1>(x);
         copyStart = NextCopyStart(x);
     }
     return StatusGoOn;
