@@ -6,11 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "ui/dialog_options.h"
+#include "ui/palette_file.h"
 #include "ui/surface.h"
 
 TXImage3::TXImage3(QWidget* owner, int count)
@@ -51,28 +48,6 @@ void TXImage3::AssignPalette(int index) {
     if (!surface.isNull()) surface.setColorTable(colours);
 }
 
-namespace {
-
-// Reads up to 1024 bytes of a regular file; anything else (missing, unreadable, a FIFO or a
-// device) reads nothing rather than blocking.
-std::size_t ReadPaletteBytes(const QString& name, uint8_t* out, std::size_t capacity) {
-    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    std::size_t total = 0;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        while (total < capacity) {
-            const ssize_t got = ::read(fd, out + total, capacity - total);
-            if (got <= 0) break;
-            total += static_cast<std::size_t>(got);
-        }
-    }
-    ::close(fd);
-    return total;
-}
-
-} // namespace
-
 void TXImage3::LoadPalette() {
     QFileDialog dialog(this, QStringLiteral("Open Palette File"));
     dialog.setOptions(FileDialogOptions);
@@ -82,7 +57,7 @@ void TXImage3::LoadPalette() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     PaletteFile = dialog.selectedFiles().constFirst();
     uint8_t bytes[sizeof ColourTable];
-    const std::size_t got = ReadPaletteBytes(PaletteFile, bytes, sizeof bytes);
+    const std::size_t got = ReadPaletteFile(QFile::encodeName(PaletteFile).constData(), bytes, sizeof bytes);
     std::memcpy(&ColourTable[0][0], bytes, got); // bytes the file lacks keep their value
 }
 
