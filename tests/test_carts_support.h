@@ -10,6 +10,7 @@
 
 #include "bus/cartridge.h"
 #include "core/host.h"
+#include "test_host_support.h"
 #include "core/machine.h"
 #include "tia/audio/samples.h"
 #include "tia/video/frame.h"
@@ -17,14 +18,7 @@
 
 namespace carts_test {
 
-class RecordingHost : public Host {
-public:
-    void ShowMessage(const char* text) override { Messages.emplace_back(text); }
-    void StopSound() override {}
-    void DisablePacingTimer() override {}
-    void ShowDisplayWindow() override {}
-    std::vector<std::string> Messages;
-};
+using RecordingHost = MessageRecordingHost;
 
 class CartridgeRun : public ::testing::Test {
 protected:

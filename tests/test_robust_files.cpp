@@ -18,20 +18,14 @@
 #include "bus/bank_schemes.h"
 #include "bus/cartridge.h"
 #include "core/host.h"
+#include "test_host_support.h"
 #include "core/machine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingHost : public Host {
-public:
-    void ShowMessage(const char* text) override { Messages.emplace_back(text); }
-    void StopSound() override {}
-    void DisablePacingTimer() override {}
-    void ShowDisplayWindow() override {}
-    std::vector<std::string> Messages;
-};
+using RecordingHost = MessageRecordingHost;
 
 constexpr const char* NotFound = "File not found!";
 constexpr const char* Unsupported = "Unsupported ROM size!";

@@ -6,16 +6,14 @@
 #include <vector>
 
 #include "core/host.h"
+#include "test_host_support.h"
 #include "core/machine.h"
 #include "tia/audio/samples.h"
 #include "tia/audio/sound_output.h"
 
 namespace {
 
-struct RecordingHost : NullHost {
-    std::vector<std::string> messages;
-    void ShowMessage(const char* text) override { messages.emplace_back(text); }
-};
+using RecordingHost = MessageRecordingHost;
 
 // What the fake layer should do and what it saw.
 struct FakeLayer {
@@ -100,7 +98,7 @@ TEST_F(SoundOutput, FrameIsWrittenFromTheWriteCursorInAtMostTwoPieces) {
         EXPECT_EQ(Fake.unlockedLength2, cursor);
     }
     EXPECT_EQ(Fake.unlocks, 3);
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.Messages.empty());
 }
 
 TEST_F(SoundOutput, CreationFailuresShowTheirMessageAndLeaveNoDevice) {
@@ -110,7 +108,7 @@ TEST_F(SoundOutput, CreationFailuresShowTheirMessageAndLeaveNoDevice) {
           {false, true, false, "Unable to set Cooperative Level!"},
           {false, false, true, "Unable to create Sound Buffer!"}}) {
         Fake = FakeLayer{.failCooperative = failCooperative, .failBuffer = failBuffer};
-        host.messages.clear();
+        host.Messages.clear();
         SetSoundDeviceFactory(noDevice ? nullptr : MakeFakeDevice);
 
         EXPECT_FALSE(CreateSoundOutput());
@@ -121,7 +119,7 @@ TEST_F(SoundOutput, CreationFailuresShowTheirMessageAndLeaveNoDevice) {
         for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(SubmitSoundFrame());
         StopSoundOutput();
         EXPECT_EQ(Fake.plays + Fake.stops + Fake.unlocks, 0);
-        EXPECT_EQ(host.messages, std::vector<std::string>{message});
+        EXPECT_EQ(host.Messages, std::vector<std::string>{message});
     }
 }
 
@@ -133,13 +131,13 @@ TEST_F(SoundOutput, LockFailureReleasesTheDeviceAndIsReportedOnce) {
     EXPECT_EQ(Fake.devicesAlive, 0);
     EXPECT_FALSE(SubmitSoundFrame());
     StopSoundOutput();
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Unable to update sound!"});
+    EXPECT_EQ(host.Messages, std::vector<std::string>{"Unable to update sound!"});
     EXPECT_EQ(Fake.stops, 0);
 
     Fake.failLock = false; // a new run creates the output again
     ASSERT_TRUE(CreateSoundOutput());
     EXPECT_TRUE(SubmitSoundFrame());
-    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.Messages.size(), 1u);
 }
 
 TEST_F(SoundOutput, EachCreationReplacesThePreviousDeviceAfterReleasingIt) {
