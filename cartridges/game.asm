@@ -519,7 +519,4 @@ BasketGraphics:
 LivesMarks:
     .byte $00, $80, $A0, $A8, $AA
 
-    ORG $FFFA
-    .word Reset
-    .word Reset
-    .word Reset
+    VECTORS Reset

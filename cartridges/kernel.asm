@@ -405,7 +405,4 @@ Player1Column:
     .byte %00011000
     ds 96, 0
 
-    ORG $FFFA
-    .word Reset
-    .word Reset
-    .word Reset
+    VECTORS Reset

@@ -62,11 +62,7 @@ Reset:
 
 Frame:
     VERTICAL_SYNC
-    ldx #36
-VerticalBlank:
-    sta WSYNC
-    dex
-    bne VerticalBlank
+    WAIT_LINES 36
     sta WSYNC       ; the 37th: the picture starts at cycle 0 of line 41
 
     ; Band 0: single players, player 1 reflected.
@@ -257,14 +253,7 @@ Motion:
     ; Overscan: lines 233-262.
     lda #2
     sta VBLANK
-    ldx #30
-Overscan:
-    sta WSYNC
-    dex
-    bne Overscan
+    WAIT_LINES 30
     jmp Frame
 
-    ORG $FFFA
-    .word Reset
-    .word Reset
-    .word Reset
+    VECTORS Reset

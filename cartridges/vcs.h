@@ -101,6 +101,23 @@ SLEEP_LEFT SET SLEEP_LEFT - 3
     sta VSYNC
     ENDM
 
+; WAIT_LINES n: ends n lines with WSYNC, counting in X.
+    MAC WAIT_LINES
+    ldx #{1}
+.line
+    sta WSYNC
+    dex
+    bne .line
+    ENDM
+
+; VECTORS entry: the NMI, reset and BRK vectors at $FFFA, all pointing at entry.
+    MAC VECTORS
+    ORG $FFFA
+    .word {1}
+    .word {1}
+    .word {1}
+    ENDM
+
 ; CLEAR_MACHINE: RAM and TIA registers $04-$2C to 0 (not RSYNC, whose effect on the
 ; line is not defined), VBLANK on, VSYNC off, the stack at $FF, decimal mode off.
     MAC CLEAR_MACHINE
