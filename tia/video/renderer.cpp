@@ -303,6 +303,34 @@ inline void FinishGroup(int32_t x) {
     std::memcpy(LineBuffer + x, PlayfieldLayer + x, 4);
 }
 
+// DrawGroup and FinishGroup for the groups from x (a group boundary) that end at or before `end`;
+// returns the pixel after them. A group into which no object has been drawn, the usual case,
+// shows the playfield alone under either priority and latches no collision.
+inline int32_t DrawAndFinishGroups(int32_t x, int32_t end) {
+    const TiaState& tia = Machine.Tia;
+    const uint8_t* const nibbles = tia.PfNibbles + tia.PfRightBase;
+    const uint32_t background = tia.ColorBk * EachByte;
+    const uint32_t left = (tia.ScoreMode ? tia.ColorP0 : tia.ColorPf) * EachByte;
+    const uint32_t right = (tia.ScoreMode ? tia.ColorP1 : tia.ColorPf) * EachByte;
+    static_assert(MaskPlayfield == 1);
+    for (; x + 4 <= end; x += 4) {
+        uint32_t mask;
+        std::memcpy(&mask, ObjectMask + x, 4);
+        if (mask != 0) {
+            DrawGroup(x);
+            FinishGroup(x);
+            continue;
+        }
+        const uint32_t set = (nibbles[x >> 4] >> ((x >> 2) & 3)) & 1;
+        const uint32_t colours = set ? (x < 80 ? left : right) : background;
+        mask = set * EachByte;
+        std::memcpy(ObjectMask + x, &mask, 4);
+        std::memcpy(PlayfieldLayer + x, &colours, 4);
+        std::memcpy(LineBuffer + x, &colours, 4);
+    }
+    return x;
+}
+
 } // namespace
 
 RunStatus RenderScanline() {
@@ -328,10 +356,7 @@ RunStatus RenderScanline() {
         const int32_t next = NextStart(x, copyStart);
         int32_t end = std::min((x | 3) + 1, next);
         FinishPixels(x, end);
-        for (x = end; x + 4 <= next; x += 4) {
-            DrawGroup(x);
-            FinishGroup(x);
-        }
+        x = DrawAndFinishGroups(end, next);
         if (x < next) {
             DrawGroup(x);
             FinishPixels(x, next);
