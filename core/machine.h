@@ -53,6 +53,9 @@ struct TiaState {
     uint8_t OldGrp0 = 0, OldGrp1 = 0, OldEnabl = 0;
     uint16_t CollisionWord = 0;
     uint8_t VblankOn = 0;
+    // Set by every write to GRP0, GRP1, ENAM0, ENAM1, VDELP0, VDELP1, RESMP0 or RESMP1, the bytes
+    // that enable player and missile copies; the renderer clears it before each instruction.
+    uint8_t CopyEnableWritten = 0;
 };
 
 struct RiotState {

@@ -21,6 +21,12 @@ int32_t PlaceAt(int32_t offset) {
 template <uint8_t Address>
 void Store(uint8_t value) { AddressSpace[Address] = value; }
 
+template <uint8_t Address>
+void StoreCopyEnable(uint8_t value) {
+    AddressSpace[Address] = value;
+    Tia.CopyEnableWritten = 1;
+}
+
 void WriteVsync(uint8_t value) {
     AddressSpace[0x00] = value;
     if (value & 0x02) Machine.Cpu.CurrentStatus = StatusFrameEnd;
@@ -136,12 +142,14 @@ void WriteAudv(uint8_t value) {
 void WriteGrp0(uint8_t value) {
     Tia.OldGrp1 = AddressSpace[0x1C];
     AddressSpace[0x1B] = value;
+    Tia.CopyEnableWritten = 1;
 }
 
 void WriteGrp1(uint8_t value) {
     Tia.OldGrp0 = AddressSpace[0x1B];
     Tia.OldEnabl = AddressSpace[0x1F];
     AddressSpace[0x1C] = value;
+    Tia.CopyEnableWritten = 1;
 }
 
 template <uint8_t Address, int32_t TiaState::*Motion>
@@ -153,6 +161,7 @@ void WriteMotion(uint8_t value) {
 template <uint8_t Address, int32_t TiaState::*Missile, int32_t TiaState::*Player>
 void WriteResmp(uint8_t value) {
     AddressSpace[Address] = value;
+    Tia.CopyEnableWritten = 1;
     if (!(value & 0x02)) Tia.*Missile = Tia.*Player + 4;
 }
 
@@ -215,16 +224,16 @@ const TiaWriteHandler TiaWriteTable[45] = {
     WriteAudv<1>,                                       // 1A AUDV1
     WriteGrp0,                                          // 1B GRP0
     WriteGrp1,                                          // 1C GRP1
-    Store<0x1D>,                                        // 1D ENAM0
-    Store<0x1E>,                                        // 1E ENAM1
+    StoreCopyEnable<0x1D>,                              // 1D ENAM0
+    StoreCopyEnable<0x1E>,                             // 1E ENAM1
     Store<0x1F>,                                        // 1F ENABL (OldEnabl follows GRP1 writes only)
     WriteMotion<0x20, &TiaState::MotionP0>,             // 20 HMP0
     WriteMotion<0x21, &TiaState::MotionP1>,             // 21 HMP1
     WriteMotion<0x22, &TiaState::MotionM0>,             // 22 HMM0
     WriteMotion<0x23, &TiaState::MotionM1>,             // 23 HMM1
     WriteMotion<0x24, &TiaState::MotionBl>,             // 24 HMBL
-    Store<0x25>,                                        // 25 VDELP0
-    Store<0x26>,                                        // 26 VDELP1
+    StoreCopyEnable<0x25>,                              // 25 VDELP0
+    StoreCopyEnable<0x26>,                              // 26 VDELP1
     Store<0x27>,                                        // 27 VDELBL
     WriteResmp<0x28, &TiaState::PosM0, &TiaState::PosP0>, // 28 RESMP0
     WriteResmp<0x29, &TiaState::PosM1, &TiaState::PosP1>, // 29 RESMP1

@@ -207,18 +207,9 @@ inline bool PlayerEnabled() { return AddressSpace[0x1B + N] | AddressSpace[0x25 
 template <int N>
 inline bool MissileEnabled() { return AddressSpace[0x1D + N] & ~AddressSpace[0x28 + N] & 0x02; }
 
-// The image bytes those tests read: GRP0, GRP1, ENAM0, ENAM1, VDELP0, VDELP1, RESMP0, RESMP1.
-inline uint64_t CopyEnableBytes() {
-    uint32_t graphics;
-    uint16_t delays, resets;
-    std::memcpy(&graphics, AddressSpace + 0x1B, 4);
-    std::memcpy(&delays, AddressSpace + 0x25, 2);
-    std::memcpy(&resets, AddressSpace + 0x28, 2);
-    return uint64_t{graphics} | uint64_t{delays} << 32 | uint64_t{resets} << 48;
-}
-
 // The first pixel after x at which a player or missile copy that is enabled now starts; 160 if
-// none does. It changes only where a copy is drawn or an instruction changes CopyEnableBytes.
+// none does. It changes only where a copy is drawn or an instruction writes one of the bytes
+// those tests read (TiaState::CopyEnableWritten).
 inline int32_t NextCopyStart(int32_t x) {
     int32_t next = VisiblePixels;
     if (PlayerEnabled<0>()) Consider(x, Copies.CopyStartP0, next);
@@ -240,7 +231,7 @@ inline bool BallEnabled() {
 inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
     // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
     if (x == Machine.NextCpuPixel) {
-        const uint64_t enables = CopyEnableBytes();
+        Machine.Tia.CopyEnableWritten = 0;
         const RunStatus status = RunInstruction();
         if (status & LineEndBits) return status;
         if (status & StatusWsync) {
@@ -250,7 +241,7 @@ inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
             Machine.NextCpuPixel =
                 3 * (NextOpcodeCycles() + Machine.CyclesInLine) - 68 - LookaheadOffset;
         }
-        if (CopyEnableBytes() != enables) copyStart = NextCopyStart(x - 1); // a copy may start here
+        if (Machine.Tia.CopyEnableWritten) copyStart = NextCopyStart(x - 1); // a copy may start here
     }
     const TiaState& tia = Machine.Tia;
     if ((x & 3) == 0) DrawGroup(x);
