@@ -1,6 +1,7 @@
 #include "tia/video/renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "bus/riot.h"
@@ -266,8 +267,8 @@ inline int32_t NextStart(int32_t x, int32_t copyStart) {
     return next;
 }
 
-// Collisions and colour of pixels x to end - 1; nothing can be drawn into them any more.
-inline void FinishPixels(int32_t x, int32_t end) {
+// Collisions and colour of pixels x to end - 1, one by one.
+inline void FinishEachPixel(int32_t x, int32_t end) {
     const uint8_t* const priority = Machine.Tia.ActivePriority;
     uint16_t collisions = 0;
     for (; x < end; ++x) {
@@ -276,6 +277,29 @@ inline void FinishPixels(int32_t x, int32_t end) {
         LineBuffer[x] = Layers[priority[m]][x];
     }
     Machine.Tia.CollisionWord |= collisions;
+}
+
+// The bytes of a group word below byte n; byte i of the word is pixel i of the group.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint32_t BytesBelow[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+
+// Collisions and colour of pixels x to end - 1, which lie in one group; nothing can be drawn
+// into them any more. A group that holds no object pixels shows the playfield layer under
+// either priority and latches no collision: its pixels are copied within the group word.
+inline void FinishPixels(int32_t x, int32_t end) {
+    const int32_t group = x & ~3;
+    uint32_t masks;
+    std::memcpy(&masks, ObjectMask + group, 4);
+    if (masks & ~(MaskPlayfield * EachByte)) {
+        FinishEachPixel(x, end);
+        return;
+    }
+    const uint32_t pixels = BytesBelow[end - group] & ~BytesBelow[x - group];
+    uint32_t shown, layer;
+    std::memcpy(&shown, LineBuffer + group, 4);
+    std::memcpy(&layer, PlayfieldLayer + group, 4);
+    shown = (shown & ~pixels) | (layer & pixels);
+    std::memcpy(LineBuffer + group, &shown, 4);
 }
 
 // FinishPixels for the whole group at x. A group without player or missile pixels shows the
@@ -287,7 +311,7 @@ inline void FinishGroup(int32_t x) {
     masks |= masks >> 16;
     const uint8_t any = static_cast<uint8_t>(masks | masks >> 8);
     if (any & ~(MaskPlayfield | MaskBall)) {
-        FinishPixels(x, x + 4);
+        FinishEachPixel(x, x + 4);
         return;
     }
     Machine.Tia.CollisionWord |= CollisionTable[any];
