@@ -318,30 +318,51 @@ inline void FinishGroup(int32_t x) {
     std::memcpy(LineBuffer + x, PlayfieldLayer + x, 4);
 }
 
+// Byte i of PairMasks[b] is 1 where bit i / 4 of b is set: the playfield mask of two groups.
+constexpr uint64_t EachByte64 = 0x0101010101010101u;
+constexpr uint64_t PairMasks[4] = {0, 0x01010101u, 0x0101010100000000u, EachByte64};
+
 // DrawGroup and FinishGroup for the groups from x (a group boundary) that end at or before `end`;
 // returns the pixel after them. A group into which no object has been drawn, the usual case,
-// shows the playfield alone under either priority and latches no collision.
+// shows the playfield alone under either priority and latches no collision; two such groups
+// that make up one half of a playfield entry are handled as one 8-byte word.
 inline int32_t DrawAndFinishGroups(int32_t x, int32_t end) {
     const TiaState& tia = Machine.Tia;
     const uint8_t* const nibbles = tia.PfNibbles + tia.PfRightBase;
-    const uint32_t background = tia.ColorBk * EachByte;
-    const uint32_t left = (tia.ScoreMode ? tia.ColorP0 : tia.ColorPf) * EachByte;
-    const uint32_t right = (tia.ScoreMode ? tia.ColorP1 : tia.ColorPf) * EachByte;
+    const uint64_t background = tia.ColorBk * EachByte64;
+    const uint64_t left = (tia.ScoreMode ? tia.ColorP0 : tia.ColorPf) * EachByte64;
+    const uint64_t right = (tia.ScoreMode ? tia.ColorP1 : tia.ColorPf) * EachByte64;
     static_assert(MaskPlayfield == 1);
-    for (; x + 4 <= end; x += 4) {
+    while (x + 4 <= end) {
+        if ((x & 7) == 0 && x + 8 <= end) {
+            uint64_t masks;
+            std::memcpy(&masks, ObjectMask + x, 8);
+            if (masks == 0) {
+                masks = PairMasks[(nibbles[x >> 4] >> ((x >> 2) & 2)) & 3];
+                const uint64_t playfield = x < 80 ? left : right;
+                const uint64_t colours = background ^ ((playfield ^ background) & (masks * 0xFF));
+                std::memcpy(ObjectMask + x, &masks, 8);
+                std::memcpy(PlayfieldLayer + x, &colours, 8);
+                std::memcpy(LineBuffer + x, &colours, 8);
+                x += 8;
+                continue;
+            }
+        }
         uint32_t mask;
         std::memcpy(&mask, ObjectMask + x, 4);
         if (mask != 0) {
             DrawGroup(x);
             FinishGroup(x);
-            continue;
+        } else {
+            const uint32_t set = (nibbles[x >> 4] >> ((x >> 2) & 3)) & 1;
+            const uint32_t colours =
+                static_cast<uint32_t>(set ? (x < 80 ? left : right) : background);
+            mask = set * EachByte;
+            std::memcpy(ObjectMask + x, &mask, 4);
+            std::memcpy(PlayfieldLayer + x, &colours, 4);
+            std::memcpy(LineBuffer + x, &colours, 4);
         }
-        const uint32_t set = (nibbles[x >> 4] >> ((x >> 2) & 3)) & 1;
-        const uint32_t colours = set ? (x < 80 ? left : right) : background;
-        mask = set * EachByte;
-        std::memcpy(ObjectMask + x, &mask, 4);
-        std::memcpy(PlayfieldLayer + x, &colours, 4);
-        std::memcpy(LineBuffer + x, &colours, 4);
+        x += 4;
     }
     return x;
 }
