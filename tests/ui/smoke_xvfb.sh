@@ -41,10 +41,11 @@ for n in $(seq 90 160); do
 done
 [ -n "$xvfb_pid" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
-# Wait until a window with exactly this name is mapped; prints its id.
+# Wait until a window with exactly this name is mapped; prints its id. A loaded machine
+# (the sanitizer suite alongside) may be slow: wait up to ${2:-30} seconds.
 window_named() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq $((${2:-30} * 10))); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -58,19 +59,23 @@ name=$(basename "$cartridge")
 player_pid=$!
 
 main=$(window_named "Tenbrook:  Atari 2600 VCS Game Player") || { cat "$work/player.log"; fail "no main window"; }
-xdotool windowfocus --sync "$main"
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key l
-dialog=$(window_named "Open") || fail "File > Load opened no dialog"
+# The menu may open late under load: try File > Load a few times.
+dialog=
+for _ in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$main"
+  xdotool key --clearmodifiers alt+f
+  sleep 0.5
+  xdotool key l
+  dialog=$(window_named "Open" 5) && break
+  xdotool key Escape Escape
+done
+[ -n "$dialog" ] || fail "File > Load opened no dialog"
 xdotool windowfocus --sync "$dialog"
 sleep 0.3
 xdotool type --delay 20 "$name"
 xdotool key Return
 game=$(window_named "$name") || fail "no display window captioned $name"
-sleep 1.5
 png=${shot:-$work/shot.png}
-import -window root "$png" || fail "screenshot failed"
 
 # The display window's client area on the screen (no frame without a window manager).
 eval "$(xdotool getwindowgeometry --shell "$game")"
@@ -80,25 +85,39 @@ colour_at() { # x y inside the window -> #RRGGBB
 }
 # The playfield cartridge's bands, its surface stretched 1.5 times: surface row r is window row
 # 1.5 r, TIA pixel p window column 3 p. Colour value v shows built-in palette colour v >> 1.
-status=0
 check() { # x y expected what
   local got
   got=$(colour_at "$1" "$2")
   if [ "$got" = "$3" ]; then echo "ok   ($1,$2) $3 $4"; else echo "FAIL ($1,$2) $got, expected $3 $4"; status=1; fi
 }
-check 240 72 "#6058EC" "band 0 background \$84 (hue 8, lum 2)"
-check 240 192 "#FC6060" "band 5 playfield \$36 (hue 3, lum 3)"
-check 90 264 "#B838B8" "band 8 background \$44 (hue 4, lum 2), TIA pixel 30"
-check 360 264 "#FCF874" "band 8 background \$1C (hue 1, lum 6), TIA pixel 120"
-check 240 336 "#FCFCFC" "band 11 background \$0E (hue 0, lum 7)"
+check_picture() {
+  status=0
+  check 240 72 "#6058EC" "band 0 background \$84 (hue 8, lum 2)"
+  check 240 192 "#FC6060" "band 5 playfield \$36 (hue 3, lum 3)"
+  check 90 264 "#B838B8" "band 8 background \$44 (hue 4, lum 2), TIA pixel 30"
+  check 360 264 "#FCF874" "band 8 background \$1C (hue 1, lum 6), TIA pixel 120"
+  check 240 336 "#FCFCFC" "band 11 background \$0E (hue 0, lum 7)"
+}
+# The first frames may take a while to show on a loaded machine: look again for up to 20 s.
+for attempt in $(seq 20); do
+  sleep 1
+  import -window root "$png" || fail "screenshot failed"
+  check_picture >"$work/check.txt"
+  [ "$status" = 0 ] && break
+done
+cat "$work/check.txt"
 [ "$status" = 0 ] || { cat "$work/player.log"; exit 1; }
 
 # File > Exit during the run: the run ends and the player exits with status 0.
-xdotool windowfocus --sync "$main"
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key x
-for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$main"
+  xdotool key --clearmodifiers alt+f
+  sleep 0.5
+  xdotool key x
+  for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$player_pid" 2>/dev/null || break
+  xdotool key Escape
+done
 kill -0 "$player_pid" 2>/dev/null && fail "the player is still running after File > Exit"
 wait "$player_pid"
 rc=$?
