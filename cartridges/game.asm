@@ -473,22 +473,7 @@ PlaySounds:
 .quiet1
     rts
 
-; PlaceObject: A = x coordinate, X = object (0 P0, 1 P1, 4 ball); one line.
-PlaceObject:
-    SUBROUTINE
-    sta WSYNC
-    sec
-.divide
-    sbc #15
-    bcs .divide
-    eor #7
-    asl
-    asl
-    asl
-    asl
-    sta HMP0,x
-    sta RESP0,x
-    rts
+    include "place_object.h"
 
 ; --- Tables.
 Times5:

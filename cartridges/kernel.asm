@@ -201,22 +201,7 @@ WaitOverscan:
     sta WSYNC       ; end of line 262
     jmp Frame
 
-; PlaceObject: A = x coordinate, X = object (0 P0, 1 P1, 2 M0, 3 M1, 4 ball).
-; Takes one line: the coarse reset at cycle 19 + 5k (k = x / 15 + 1), the remainder as motion.
-PlaceObject:
-    sta WSYNC
-    sec
-.divide
-    sbc #15
-    bcs .divide
-    eor #7
-    asl
-    asl
-    asl
-    asl
-    sta HMP0,x
-    sta RESP0,x
-    rts
+    include "place_object.h"
 
 ; Player 0 follows the joystick: right/left one pixel, up/down one pair.
 MovePlayer0:
