@@ -1,8 +1,12 @@
-// Program entry: the three windows, then Qt's event loop until the main window closes.
+// Program entry: the command line, the three windows, then Qt's event loop until the main window
+// closes.
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 
+#include <cstdio>
 #include <exception>
+#include <string>
 
 #include "platform/sdl_sound.h"
 #include "ui/about_box.h"
@@ -10,9 +14,35 @@
 #include "ui/display_window.h"
 #include "ui/emblem.h"
 #include "ui/main_window.h"
+#include "ui/player_options.h"
 #include "ui/qt_host.h"
+#include "ui/run_loop.h"
+
+namespace {
+
+constexpr int ExitUsage = 2;
+
+} // namespace
 
 int main(int argc, char** argv) {
+    PlayerOptions options;
+    std::string error;
+    switch (ParsePlayerOptions(argc, argv, options, error)) {
+    case PlayerCommand::Help:
+        std::fputs(PlayerUsage, stdout);
+        return 0;
+    case PlayerCommand::Version:
+        std::printf("tenbrook %s\n", TenbrookVersion);
+        return 0;
+    case PlayerCommand::Usage:
+        std::fprintf(stderr, "tenbrook: %s\n%s", error.c_str(), PlayerUsage);
+        return ExitUsage;
+    case PlayerCommand::Run:
+        break;
+    }
+    Pacing = options.Pace;
+    ReportFps = options.ReportFps;
+
     TenbrookApplication app(argc, argv);
     try {
         SetSoundDeviceFactory(CreateSdlSoundDevice);
@@ -23,11 +53,15 @@ int main(int argc, char** argv) {
         TForm2 form2;
         TAboutBox aboutBox;
         form1.show();
+        if (!options.Cartridge.empty()) {
+            const QString cartridge = QString::fromLocal8Bit(options.Cartridge.c_str());
+            QTimer::singleShot(0, &form1, [&form1, cartridge] { form1.StartFileFromCommandLine(cartridge); });
+        }
         app.exec();
         ReleaseSoundDevice();
         SetHost(nullptr);
-    } catch (const std::exception& error) {
-        ShowErrorBox(error.what());
+    } catch (const std::exception& exception) {
+        ShowErrorBox(exception.what());
     }
     return 0;
 }

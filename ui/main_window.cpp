@@ -62,7 +62,7 @@ TForm1::TForm1(QWidget* parent)
     OpenDialog1.setFileMode(QFileDialog::ExistingFile);
     OpenDialog1.setNameFilter(QStringLiteral("Binary files (*.bin)"));
 
-    Timer1.setInterval(11);
+    Timer1.setInterval(Timer1Interval);
     Timer1.setTimerType(Qt::PreciseTimer);
     connect(&Timer1, &QTimer::timeout, this, [] { Timer1Timer(); });
     connect(&TabControl1.Tabs, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
@@ -144,7 +144,11 @@ void TForm1::Load1Click() {
         ResumeInterruptedRun();
         return;
     }
-    const QFileInfo chosen(OpenDialog1.selectedFiles().constFirst());
+    StartFile(OpenDialog1.selectedFiles().constFirst());
+}
+
+void TForm1::StartFile(const QString& path) {
+    const QFileInfo chosen(path);
     QDir::setCurrent(chosen.absolutePath()); // Qt's dialog leaves the working directory alone
     const QString bareName = chosen.fileName();
     Form2->setWindowTitle(bareName);
@@ -153,6 +157,11 @@ void TForm1::Load1Click() {
         return;
     }
     RunLoadedGame();
+}
+
+void TForm1::StartFileFromCommandLine(const QString& path) {
+    CreateSoundOutput();
+    StartFile(QFileInfo(path).absoluteFilePath());
 }
 
 void TForm1::RunLoadedGame() {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -44,6 +45,7 @@ public:
     static constexpr QSize ClientSize{717, 411};
     static constexpr std::array<int, 4> SlotX{24, 192, 360, 528};
     static constexpr std::array<int, 3> SlotY{48, 160, 272};
+    static constexpr std::chrono::milliseconds Timer1Interval{11};
 
     TTabControl TabControl1;
     std::array<TImage*, 12> Image{}; // Image[0] is Image1
@@ -62,6 +64,10 @@ public:
     void TabControl1Change();
     void ImageClick(int slot); // Image1Click to Image12Click
     void Load1Click();
+    // File > Load's steps after the dialog: working directory, caption, load, run.
+    void StartFile(const QString& path);
+    // A cartridge named on the command line starts as if chosen through File > Load.
+    void StartFileFromCommandLine(const QString& path);
     void Exit1Click();
     void About1Click();
     void FormKeyDown(int& key);

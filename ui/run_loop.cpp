@@ -1,9 +1,14 @@
 #include "ui/run_loop.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <utility>
 
 #include "tia/audio/samples.h"
 #include "tia/audio/sound_output.h"
@@ -14,24 +19,100 @@
 uint8_t StopRequested = 0;
 uint8_t SoundAvailable = 0;
 RunStatus FrameStatus = StatusGoOn;
+PacingMode Pacing = PacingMode::Console;
+bool ReportFps = false;
 
 namespace {
 
 int ActiveRuns = 0;
+bool TakeoverPending = false; // a game was loaded during the run: start it in this loop
+uint64_t StartedRuns = 0;
+FramePacer Pacer;
+
+// Frames completed since the last report, written once a second while a game runs.
+class FpsReporter {
+public:
+    FpsReporter() {
+        Timer.setInterval(1000);
+        QObject::connect(&Timer, &QTimer::timeout, [this] { Report(); });
+    }
+    void Start() {
+        if (!ReportFps || Timer.isActive()) return;
+        Frames = 0;
+        Since.start();
+        Timer.start();
+    }
+    void Stop() { Timer.stop(); }
+    void FrameCompleted() { ++Frames; }
+
+private:
+    void Report() {
+        const double seconds = std::max<qint64>(Since.restart(), 1) / 1000.0;
+        std::fprintf(stderr, "fps=%.1f\n", Frames / seconds);
+        std::fflush(stderr);
+        Frames = 0;
+    }
+    QTimer Timer;
+    QElapsedTimer Since;
+    int Frames = 0;
+};
+
+FpsReporter& Fps() {
+    static FpsReporter reporter;
+    return reporter;
+}
+
+// Arms the single-shot Timer1 for the pacer's deadline (at once if it has passed).
+void ArmTimer1ForDeadline() {
+    const auto remaining = Pacer.Deadline() - PacingClock::now();
+    const auto ms = std::max(std::chrono::ceil<std::chrono::milliseconds>(remaining), std::chrono::milliseconds(0));
+    Form1->Timer1.start(ms);
+}
 
 void EnableTimer1() {
-    if (!Form1->Timer1.isActive()) Form1->Timer1.start();
+    QTimer& timer = Form1->Timer1;
+    timer.setSingleShot(Pacing == PacingMode::Console);
+    if (Pacing == PacingMode::Console)
+        ArmTimer1ForDeadline();
+    else if (!timer.isActive())
+        timer.start(TForm1::Timer1Interval);
+}
+
+void FocusDisplayWindow(TForm2* window) {
+    window->activateWindow();
+    window->setFocus(Qt::OtherFocusReason);
+}
+
+// Also once more after the events already queued: a closing file dialog hands the activation
+// back to the main window after the load.
+void TakeKeyboardFocus() {
+    Form2->show();
+    Form2->raise();
+    FocusDisplayWindow(Form2);
+    TForm2* window = Form2;
+    QTimer::singleShot(0, window, [window] { FocusDisplayWindow(window); });
 }
 
 void StartRun() {
+    ++StartedRuns;
     SoundAvailable = CreateSoundOutput() ? 1 : 0;
     ResetMachine(AddressSpace);
     StopRequested = 0;
+    Pacer.Start(PacingClock::now());
     EnableTimer1();
     InitAudio(31400, 11025);
     if (SoundAvailable) PlaySoundOutput();
     std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
     Machine.TraceIndex = 0;
+    TakeKeyboardFocus();
+    Fps().Start();
+}
+
+// Console pacing: whatever the frame's status, it waits for its deadline with the wait mark 4.
+void WaitForDeadline() {
+    Pacer.FrameDone(299 - Machine.LineCounter, PacingClock::now());
+    FrameStatus = StatusFrameEnd;
+    ArmTimer1ForDeadline();
 }
 
 void RunOneFrame() {
@@ -40,12 +121,17 @@ void RunOneFrame() {
     Form2->repaint();
     GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
     SubmitSoundFrame();
+    Fps().FrameCompleted();
+    if (Pacing == PacingMode::Console) WaitForDeadline();
     QCoreApplication::processEvents();
-    // Blocking wait: a due tick is still handled at once, and an idle wait costs no CPU.
-    while (FrameStatus == StatusFrameEnd) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Blocking wait: a due tick is still handled at once, and an idle wait costs no CPU. A game
+    // loaded meanwhile stopped the timer; its run start ends the wait.
+    while (FrameStatus == StatusFrameEnd && !TakeoverPending)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void EndRun() {
+    Fps().Stop();
     StopSoundOutput();
     Form2->hide();
 }
@@ -53,11 +139,18 @@ void EndRun() {
 } // namespace
 
 void RunGame() {
-    ++ActiveRuns;
+    if (ActiveRuns > 0) {
+        TakeoverPending = true;
+        return;
+    }
+    ActiveRuns = 1;
     StartRun();
-    while (StopRequested == 0) RunOneFrame();
+    while (StopRequested == 0 || TakeoverPending) {
+        if (std::exchange(TakeoverPending, false)) StartRun();
+        RunOneFrame();
+    }
     EndRun();
-    --ActiveRuns;
+    ActiveRuns = 0;
 }
 
 void Timer1Timer() {
@@ -65,6 +158,8 @@ void Timer1Timer() {
 }
 
 int RunDepth() { return ActiveRuns; }
+
+uint64_t RunStarts() { return StartedRuns; }
 
 void ResumeInterruptedRun() {
     if (ActiveRuns == 0) return;

@@ -7,6 +7,10 @@
 #include "ui/surface.h"
 #include "ui_test_support.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace {
 
 constexpr uint8_t FirstBackground = 0x84, SecondBackground = 0x1E;
@@ -129,18 +133,88 @@ TEST_F(GameRuns, ACancelledFileDialogDuringARunLeavesItPlaying) {
     ExpectRunEnded();
 }
 
-TEST_F(GameRuns, ANestedRunTakesOverAndOneEscapeEndsBoth) {
-    When([] { return Running(1); }, [this] {
-        When([] { return Running(2); }, [this] {
-            EXPECT_EQ(Display->windowTitle(), QStringLiteral("Airlock (Data Age)"));
-            EXPECT_EQ(SurfacePixel(10, 150), SecondBackground);
+TEST_F(GameRuns, AGameStartedDuringARunTakesOverInTheSameLoop) {
+    const uint64_t startsBefore = RunStarts();
+    When([] { return Running(); }, [this, startsBefore] {
+        ClickSlot(2); // returns at once: the running loop starts the new game
+        EXPECT_EQ(RunDepth(), 1);
+        EXPECT_EQ(Display->windowTitle(), QStringLiteral("Airlock (Data Age)"));
+        When([] { return Running() && SurfacePixel(10, 150) == SecondBackground; }, [this, startsBefore] {
+            EXPECT_EQ(RunStarts(), startsBefore + 2);
+            EXPECT_TRUE(Sound.Playing);
+            EXPECT_TRUE(Display->isVisible());
             SendKey(Display.get(), Qt::Key_Escape, true);
         });
-        ClickSlot(2); // returns when the nested run ends
-        EXPECT_EQ(RunDepth(), 1);
+    });
+    ClickSlot(1); // one Escape ends the run of both games
+    ExpectRunEnded();
+}
+
+TEST_F(GameRuns, AGameLoadedDuringARunTakesTheKeyboardFocus) {
+    const QString cartridge = StartDir.filePath(QStringLiteral("airlock.bin"));
+    When([] { return Running(); }, [this, cartridge] {
+        Main->activateWindow();
+        AnswerFileDialog = [cartridge](QFileDialog* dialog) { ChooseInDialog(dialog, cartridge); };
+        Main->Load1->trigger();
+        When([] { return Running() && SurfacePixel(10, 150) == SecondBackground; }, [this] {
+            EXPECT_EQ(QApplication::activeWindow(), Display.get());
+            ASSERT_EQ(QApplication::focusWidget(), Display.get());
+            SendKey(QApplication::focusWidget(), Qt::Key_Left, true);
+            EXPECT_EQ(Machine.SwchaInput, 0xBF);
+            SendKey(QApplication::focusWidget(), Qt::Key_Escape, true);
+        });
     });
     ClickSlot(1);
     ExpectRunEnded();
+}
+
+// The process's resident memory in KB.
+long ResidentKilobytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST_F(GameRuns, TenThousandGamesStartedDuringOneRunNeitherNestNorGrow) {
+    constexpr int Games = 10000;
+    Pacing = PacingMode::Timer11ms; // the cartridges never wait: as fast as the machine allows
+    WriteCartridge("airseaba.bin", NoVsyncCartridge());
+    WriteCartridge("airlock.bin", NoVsyncCartridge());
+    Display->resize(TForm2::SmallestSize);
+    ExtendWatchdog(240000);
+    int started = 0;
+    const char* firstStack = nullptr;
+    long kilobytesAt1000 = 0;
+    QTimer starter;
+    starter.setInterval(0);
+    QObject::connect(&starter, &QTimer::timeout, [&] {
+        if (Machine.FrameCounter < 1) return; // the game before has run a frame
+        const char here = 0;
+        if (!firstStack) firstStack = &here;
+        EXPECT_EQ(&here, firstStack) << "game " << started; // the same depth every time
+        EXPECT_EQ(RunDepth(), 1);
+        if (started == 1000) kilobytesAt1000 = ResidentKilobytes();
+        if (started == Games) {
+            starter.stop();
+            SendKey(Display.get(), Qt::Key_Escape, true);
+            return;
+        }
+        ClickSlot(1 + started % 2);
+        ++started;
+    });
+    When([] { return Running(); }, [&] { starter.start(); });
+    ClickSlot(1);
+    Pacing = PacingMode::Console;
+    ExpectRunEnded();
+    EXPECT_EQ(started, Games);
+    EXPECT_TRUE(Messages.isEmpty());
+#if !defined(__SANITIZE_ADDRESS__)
+    // The allocator's quarantine grows under the address sanitizer; elsewhere memory stays flat.
+    EXPECT_LT(ResidentKilobytes() - kilobytesAt1000, 4096);
+#endif
 }
 
 TEST_F(GameRuns, AFailedLoadDuringARunLetsThatRunGoOnUntilEscape) {
@@ -158,16 +232,16 @@ TEST_F(GameRuns, AFailedLoadDuringARunLetsThatRunGoOnUntilEscape) {
     EXPECT_EQ(Display->windowTitle(), QStringLiteral("Air-Sea Battle (Atari)"));
 }
 
-TEST_F(GameRuns, ExitOrTheCloseBoxDuringNestedRunsEndsThemBeforeReleasingTheSound) {
+TEST_F(GameRuns, ExitOrTheCloseBoxDuringARunEndsItBeforeReleasingTheSound) {
     const std::function<void()> exits[] = {
         [this] { Main->Exit1->trigger(); },
         [this] { Main->close(); },
     };
     for (const auto& leave : exits) {
         Main->show();
-        When([] { return Running(1); }, [this, leave] {
-            When([] { return Running(2); }, leave);
-            ClickSlot(2);
+        When([] { return Running(); }, [this, leave] {
+            ClickSlot(2); // a second game taken over by the same loop
+            When([] { return Running() && SurfacePixel(10, 150) == SecondBackground; }, leave);
         });
         QTimer::singleShot(0, [] { ClickSlot(1); });
         EXPECT_EQ(QApplication::exec(), 0); // the program's event loop ends

@@ -91,6 +91,7 @@ void PlayerWindows::SetUp() {
     Sound = SoundLog{};
     StopRequested = 0;
     FrameStatus = StatusGoOn;
+    Pacing = PacingMode::Console;
     MouseSwitchMask = 0;
     SetSoundDeviceFactory(CreateFakeSoundDevice);
     SetHost(&Host);

@@ -51,6 +51,8 @@ protected:
                         bool autoRepeat = false);
     static void ClickSlot(int slot); // blocks for the whole run it starts
     static int Frames();
+    // A test that runs longer than the usual 30 s limit.
+    void ExtendWatchdog(int milliseconds) { Watchdog.start(milliseconds); }
 
     QTemporaryDir StartDir;
     QString PreviousDir;

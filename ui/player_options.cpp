@@ -1,0 +1,74 @@
+#include "ui/player_options.h"
+
+#include <string_view>
+
+const char PlayerUsage[] =
+    "usage: tenbrook [OPTIONS] [CARTRIDGE]\n"
+    "Plays Atari 2600 (VCS) cartridge images. With CARTRIDGE (a .bin file of 2, 4, 8, 12 or\n"
+    "16 KB) the game starts at once, as through File > Load.\n"
+    "\n"
+    "Options:\n"
+    "  --pace console  frames follow the console's own time: 59.9 per second for a 262-line\n"
+    "                  frame (the default)\n"
+    "  --pace 11ms     the original pacing: a frame that ends at vertical sync waits for the\n"
+    "                  next tick of an 11 ms timer (about 91 frames per second)\n"
+    "  --report-fps    while a game runs, write fps=N (frames in the last second) to standard\n"
+    "                  error once a second\n"
+    "  --help          show this text and exit\n"
+    "  --version       show the version and exit\n"
+    "  --              end of options: the next argument is the cartridge\n"
+    "\n"
+    "Keys, in the game's window (letters with or without Shift):\n"
+    "  Arrow keys, Space       left joystick (player 0) and its fire button; Left/Right also\n"
+    "                          turn paddle 0\n"
+    "  W, A, S, D, Ctrl        right joystick (player 1) and its fire button\n"
+    "  F1 / F2                 console Reset / Select, held while the key is down\n"
+    "  F3                      colour / black-and-white switch\n"
+    "  F4 / F5                 difficulty switch of player 0 / player 1\n"
+    "  Escape                  ends the game (also in the main window)\n"
+    "Mouse: the top tenth of the game's window holds a Reset and a Select button at its left.\n"
+    "\n"
+    "Exit status: 0 normally, 2 for bad arguments.\n";
+
+PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
+    bool optionsEnded = false;
+    bool haveCartridge = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+        if (!isOption) {
+            if (haveCartridge) {
+                error = "only one cartridge, not also '" + std::string(arg) + "'";
+                return PlayerCommand::Usage;
+            }
+            options.Cartridge = arg;
+            haveCartridge = true;
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            return PlayerCommand::Help;
+        } else if (arg == "--version") {
+            return PlayerCommand::Version;
+        } else if (arg == "--report-fps") {
+            options.ReportFps = true;
+        } else if (arg == "--pace") {
+            if (i + 1 >= argc) {
+                error = "--pace needs a value: console or 11ms";
+                return PlayerCommand::Usage;
+            }
+            const std::string_view value = argv[++i];
+            if (value == "console") {
+                options.Pace = PacingMode::Console;
+            } else if (value == "11ms") {
+                options.Pace = PacingMode::Timer11ms;
+            } else {
+                error = "--pace needs console or 11ms, not '" + std::string(value) + "'";
+                return PlayerCommand::Usage;
+            }
+        } else {
+            error = "unknown option '" + std::string(arg) + "'";
+            return PlayerCommand::Usage;
+        }
+    }
+    return PlayerCommand::Run;
+}

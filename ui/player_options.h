@@ -1,0 +1,22 @@
+// The player's command line: tenbrook [OPTIONS] [CARTRIDGE]. Toolkit-free, parsed before the
+// windowing toolkit starts, so --help and --version work without a display.
+#pragma once
+
+#include <string>
+
+#include "ui/frame_pacing.h"
+
+inline constexpr char TenbrookVersion[] = "0.01a";
+
+struct PlayerOptions {
+    PacingMode Pace = PacingMode::Console;
+    bool ReportFps = false;
+    std::string Cartridge; // empty: just the main window
+};
+
+enum class PlayerCommand { Run, Help, Version, Usage };
+
+// Usage: the arguments are wrong, error says why.
+PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
+
+extern const char PlayerUsage[];
