@@ -68,6 +68,7 @@ TForm1::TForm1(QWidget* parent)
     connect(&TabControl1.Tabs, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
 
     FormCreate();
+    ReadMuteSetting();
 
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())

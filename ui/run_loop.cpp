@@ -15,6 +15,7 @@
 #include "tia/video/frame.h"
 #include "ui/display_window.h"
 #include "ui/main_window.h"
+#include "ui/settings.h"
 
 uint8_t StopRequested = 0;
 uint8_t SoundAvailable = 0;
@@ -28,6 +29,20 @@ int ActiveRuns = 0;
 bool TakeoverPending = false; // a game was loaded during the run: start it in this loop
 uint64_t StartedRuns = 0;
 FramePacer Pacer;
+bool Paused = false;
+bool Muted = false;
+
+constexpr char MutedKey[] = "sound/muted";
+const QString PausedMark = QStringLiteral(" (paused)");
+const QString MutedMark = QStringLiteral(" (muted)");
+
+void PlayIfAudible() {
+    if (SoundAvailable && !Muted && !Paused) PlaySoundOutput();
+}
+
+void ShowMarks() {
+    if (Form2) Form2->setWindowTitle(MarkedCaption(Form2->windowTitle()));
+}
 
 // Frames completed since the last report, written once a second while a game runs.
 class FpsReporter {
@@ -100,12 +115,23 @@ void StartRun() {
     StopRequested = 0;
     Pacer.Start(PacingClock::now());
     EnableTimer1();
+    Paused = false;
     InitAudio(31400, 11025);
-    if (SoundAvailable) PlaySoundOutput();
+    PlayIfAudible();
     std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
     Machine.TraceIndex = 0;
+    ShowMarks();
     TakeKeyboardFocus();
     Fps().Start();
+}
+
+// The picture stays and no frame runs until the pause ends, the run ends or another game starts.
+void WaitWhilePaused() {
+    while (Paused && StopRequested == 0 && !TakeoverPending)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (Paused) return;
+    Pacer.Start(PacingClock::now());
+    PlayIfAudible();
 }
 
 // Console pacing: whatever the frame's status, it waits for its deadline with the wait mark 4.
@@ -125,12 +151,14 @@ void RunOneFrame() {
     if (Pacing == PacingMode::Console) WaitForDeadline();
     QCoreApplication::processEvents();
     // Blocking wait: a due tick is still handled at once, and an idle wait costs no CPU. A game
-    // loaded meanwhile stopped the timer; its run start ends the wait.
-    while (FrameStatus == StatusFrameEnd && !TakeoverPending)
+    // loaded meanwhile stopped the timer; its run start ends the wait, as does a pause.
+    while (FrameStatus == StatusFrameEnd && !TakeoverPending && !Paused)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void EndRun() {
+    Paused = false;
+    ShowMarks();
     Fps().Stop();
     StopSoundOutput();
     Form2->hide();
@@ -147,10 +175,13 @@ void RunGame() {
     StartRun();
     while (StopRequested == 0 || TakeoverPending) {
         if (std::exchange(TakeoverPending, false)) StartRun();
-        RunOneFrame();
+        if (Paused)
+            WaitWhilePaused();
+        else
+            RunOneFrame();
     }
-    EndRun();
     ActiveRuns = 0;
+    EndRun();
 }
 
 void Timer1Timer() {
@@ -164,5 +195,37 @@ uint64_t RunStarts() { return StartedRuns; }
 void ResumeInterruptedRun() {
     if (ActiveRuns == 0) return;
     EnableTimer1();
-    if (SoundAvailable) PlaySoundOutput();
+    PlayIfAudible();
+    ShowMarks();
+}
+
+void TogglePause() {
+    if (ActiveRuns == 0) return;
+    Paused = !Paused;
+    if (Paused) StopSoundOutput(); // the resume in WaitWhilePaused plays it again
+    ShowMarks();
+}
+
+bool GamePaused() { return Paused; }
+
+void ToggleMute() {
+    Muted = !Muted;
+    OpenSettings()->setValue(MutedKey, Muted);
+    if (Muted)
+        StopSoundOutput();
+    else if (ActiveRuns > 0)
+        PlayIfAudible();
+    ShowMarks();
+}
+
+bool SoundMuted() { return Muted; }
+
+void ReadMuteSetting() { Muted = OpenSettings()->value(MutedKey, false).toBool(); }
+
+QString MarkedCaption(QString caption) {
+    for (const QString& mark : {MutedMark, PausedMark})
+        if (caption.endsWith(mark)) caption.chop(mark.size());
+    if (ActiveRuns > 0 && Paused) caption += PausedMark;
+    if (ActiveRuns > 0 && Muted) caption += MutedMark;
+    return caption;
 }

@@ -2,6 +2,8 @@
 // game started while another runs takes over in the running loop instead of nesting a new one.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 #include "core/machine.h"
@@ -23,6 +25,17 @@ void Timer1Timer();
 int RunDepth();
 // Games started (run starts made) since the program began.
 uint64_t RunStarts();
+// Pause: the emulation stops and the sound is silent, the picture stays; only during a run.
+// Starting another game or ending the run ends a pause.
+void TogglePause();
+bool GamePaused();
+// Mute: the sound is silent while the game goes on; kept in the settings.
+void ToggleMute();
+bool SoundMuted();
+void ReadMuteSetting();
+// The display window's caption with " (paused)" and " (muted)" as they apply.
+QString MarkedCaption(QString caption);
+
 // After a load or dialog that interrupted a run without starting a new one: the pacing timer
 // runs again and the sound plays again, so the interrupted run goes on and can be stopped.
 void ResumeInterruptedRun();
