@@ -45,13 +45,17 @@ int OpenRegularFile(const char* fileName) {
     return fd;
 }
 
-// Reads at most RomImageSize bytes into the RomImage: one byte more than the largest
+// The file as read, kept apart from the RomImage until it is accepted, so that a rejected
+// file leaves the running cartridge as it was.
+uint8_t Staging[RomImageSize];
+
+// Reads at most RomImageSize bytes into the staging buffer: one byte more than the largest
 // accepted image, so a longer file fails the size test without being read further.
 // A read error part-way ends the file at the bytes read so far.
-std::size_t ReadRomImage(int fd) {
+std::size_t ReadStaging(int fd) {
     std::size_t n = 0;
     while (n < RomImageSize) {
-        const ssize_t got = ::read(fd, RomImage + n, RomImageSize - n);
+        const ssize_t got = ::read(fd, Staging + n, RomImageSize - n);
         if (got > 0)
             n += static_cast<std::size_t>(got);
         else if (got == 0 || errno != EINTR)
@@ -60,62 +64,55 @@ std::size_t ReadRomImage(int fd) {
     return n;
 }
 
-uint32_t ByteSum(std::size_t n) {
+uint32_t ByteSum(const uint8_t* bytes, std::size_t n) {
     uint32_t sum = 0;
     for (std::size_t i = 0; i < n; ++i)
-        sum += RomImage[i];
+        sum += bytes[i];
     return sum;
 }
 
-void ChooseEightKilobyteScheme(uint32_t sum) {
-    Machine.Cart.BankScheme = BankF8;
+BankHandler EightKilobyteScheme(uint32_t sum) {
+    BankHandler scheme = BankF8;
     if (InList(ChecksumsF8SC, sum))
-        Machine.Cart.BankScheme = BankF8SC;
+        scheme = BankF8SC;
     if (InList(Checksums3F, sum))
-        Machine.Cart.BankScheme = Bank3F;
+        scheme = Bank3F;
     if (InList(ChecksumsE0, sum))
-        Machine.Cart.BankScheme = BankE0;
-    if (Machine.Cart.BankScheme == Bank3F) {
-        // 2 KB bank 0 below, the last 2 KB bank above.
-        std::memcpy(Window, RomImage, 0x800);
-        std::memcpy(Window + 0x800, RomImage + 0x1800, 0x800);
-    } else if (Machine.Cart.BankScheme == BankE0) {
-        std::memcpy(Window, RomImage + 0x1000, 0x1000); // slices 4-7
+        scheme = BankE0;
+    return scheme;
+}
+
+// The scheme of an image of n bytes with this byte sum; nullptr for an image the loader rejects.
+BankHandler SchemeFor(std::size_t n, uint32_t sum) {
+    switch (n) {
+    case 0x800:
+    case 0x1000:
+        return BankNone;
+    case 0x2000:
+        return EightKilobyteScheme(sum);
+    case 0x3000:
+        return InList(ChecksumsFA, sum) ? BankFA : nullptr;
+    case 0x4000:
+        return InList(ChecksumsF6SC, sum) ? BankF6SC : BankF6;
+    default:
+        return nullptr;
     }
 }
 
-// Fills the window with the starting banks and picks the scheme; false for an image of
-// unsupported size (the message already shown).
-bool SelectScheme(std::size_t n, uint32_t sum) {
+// Copies the starting banks of the RomImage into the window.
+void FillStartingWindow(BankHandler scheme, std::size_t n) {
     if (n == 0x800) {
         std::memcpy(Window, RomImage, 0x800);
         std::memcpy(Window + 0x800, RomImage, 0x800);
-        Machine.Cart.BankScheme = BankNone;
-        return true;
+    } else if (scheme == Bank3F) {
+        // 2 KB bank 0 below, the last 2 KB bank above.
+        std::memcpy(Window, RomImage, 0x800);
+        std::memcpy(Window + 0x800, RomImage + 0x1800, 0x800);
+    } else if (scheme == BankE0 || scheme == BankFA) {
+        std::memcpy(Window, RomImage + 0x1000, 0x1000); // E0 slices 4-7, FA bank 1
+    } else {
+        std::memcpy(Window, RomImage, 0x1000);
     }
-    std::memcpy(Window, RomImage, 0x1000);
-    switch (n) {
-    case 0x1000:
-        Machine.Cart.BankScheme = BankNone;
-        return true;
-    case 0x2000:
-        ChooseEightKilobyteScheme(sum);
-        return true;
-    case 0x3000:
-        Machine.Cart.BankScheme = BankNone;
-        if (!InList(ChecksumsFA, sum))
-            break;
-        Machine.Cart.BankScheme = BankFA;
-        std::memcpy(Window, RomImage + 0x1000, 0x1000);
-        return true;
-    case 0x4000:
-        Machine.Cart.BankScheme = InList(ChecksumsF6SC, sum) ? BankF6SC : BankF6;
-        return true;
-    default:
-        break;
-    }
-    CurrentHost().ShowMessage(UnsupportedSize);
-    return false;
 }
 
 } // namespace
@@ -130,13 +127,21 @@ int LoadCartridge(const char* fileName) {
         host.ShowMessage(FileNotFound);
         return 1;
     }
-    const std::size_t n = ReadRomImage(fd);
+    const std::size_t n = ReadStaging(fd);
     ::close(fd);
 
-    Machine.Cart.RomChecksum = ByteSum(n);
-    if (!SelectScheme(n, Machine.Cart.RomChecksum))
+    const uint32_t sum = ByteSum(Staging, n);
+    const BankHandler scheme = SchemeFor(n, sum);
+    if (scheme == nullptr) {
+        host.ShowMessage(UnsupportedSize);
         return 1;
+    }
 
+    // Bytes beyond n keep what an earlier load left in the RomImage.
+    std::memcpy(RomImage, Staging, n);
+    Machine.Cart.RomChecksum = sum;
+    FillStartingWindow(scheme, n);
+    Machine.Cart.BankScheme = scheme;
     Machine.Cpu.PC = static_cast<uint16_t>((AddressSpace[0x1FFC] | AddressSpace[0x1FFD] << 8) & 0x1FFF);
     Machine.TraceIndex = 0;
     host.ShowDisplayWindow();

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// Returns 0 on success, 1 on failure (after the host has shown the message).
+// Returns 0 on success, 1 on failure (after the host has shown the message); a failed load
+// leaves the loaded cartridge, its window, scheme and PC as they were.
 int LoadCartridge(const char* fileName);
 
 // Known byte sums of the images that need a scheme other than the plain one of their size;

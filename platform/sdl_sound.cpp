@@ -51,11 +51,14 @@ private:
 
 class SdlSoundDevice final : public LoopingSoundDevice {
 public:
-    // Opens the default output, paused; false when SDL cannot open one.
+    // Opens the default output, paused; false when SDL cannot open one. The levels 0..120 are
+    // handed over as signed 8-bit samples, whose silence is 0 as the levels' is: SDL's silence
+    // while paused then equals a silent frame, so starting and stopping make no click. Without
+    // allowed changes SDL converts for hardware that lacks the format.
     bool Open() {
         SDL_AudioSpec want{};
         want.freq = 11025;
-        want.format = AUDIO_U8;
+        want.format = AUDIO_S8;
         want.channels = 2;
         want.samples = 256;
         want.callback = &SdlSoundDevice::Callback;

@@ -3,5 +3,6 @@
 
 #include "tia/audio/sound_output.h"
 
-// Opens the default output at 11025 Hz, 8-bit unsigned stereo; nullptr when SDL has no device.
+// Opens the default output at 11025 Hz, 8-bit stereo with level 0 as silence; nullptr when SDL
+// has no device.
 LoopingSoundDevice* CreateSdlSoundDevice();

@@ -119,6 +119,16 @@ TEST_F(LoadCartridgeTest, FourKilobytesAfterEightRunWithoutSwitching) {
     EXPECT_EQ(window, Rom(0, 0x1000));
 }
 
+TEST_F(LoadCartridgeTest, ASmallerImageLeavesTheRestOfTheRomImageAsTheLastLoadLeftIt) {
+    const auto big = BuildImage(0x4000, 1800000);
+    ASSERT_EQ(LoadCartridge(WriteFile("f6.bin", big).c_str()), 0);
+    const auto small = BuildImage(0x800, 100000);
+    ASSERT_EQ(LoadCartridge(WriteFile("2k.bin", small).c_str()), 0);
+    EXPECT_EQ(Rom(0, 0x800), small);
+    EXPECT_EQ(Rom(0x800, 0x3800), std::vector<uint8_t>(big.begin() + 0x800, big.end()));
+    EXPECT_EQ(Machine.Cart.RomChecksum, 100000u);
+}
+
 // A failure before the file is read leaves everything but the sound and the timer alone.
 class UnopenableFile : public CartridgeFixture {
 protected:
@@ -162,33 +172,32 @@ TEST_F(UnopenableFile, Unreadable) {
     ExpectNotFound(path);
 }
 
-// A file that opens but has the wrong size: the RomImage and the window take the new bytes,
-// the scheme stays, and nothing else moves.
+// A file that opens but is rejected: the running cartridge is left exactly as it was, down to
+// a bank switched in during play.
 class WrongSize : public CartridgeFixture {
 protected:
+    std::vector<uint8_t> BlockBefore;
+    uint32_t SumBefore = 0;
     void SetUp() override {
         CartridgeFixture::SetUp();
-        ASSERT_EQ(LoadCartridge(WriteFile("f6.bin", BuildImage(0x4000, 1800000, Vector(0xFFC, 0xF456))).c_str()), 0);
+        LoadPrevious(BuildImage(0x4000, 1800000, Vector(0xFFC, 0xF456)));
+    }
+    void LoadPrevious(const std::vector<uint8_t>& image) {
+        ASSERT_EQ(LoadCartridge(WriteFile("previous.bin", image).c_str()), 0);
+        BusRead(0x1FF9); // last bank
         Machine.TraceIndex = 9;
+        Machine.Cpu.PC = 0x1777;
+        BlockBefore.assign(MemoryBlock, MemoryBlock + MemoryBlockSize);
+        SumBefore = Machine.Cart.RomChecksum;
         RecordedHost.Calls.clear();
     }
-    void ExpectRejected(const std::string& path, std::size_t readBytes, BankHandler scheme) {
-        std::vector<uint8_t> file(readBytes);
-        if (readBytes) {
-            const int fd = ::open(path.c_str(), O_RDONLY);
-            ASSERT_EQ(::read(fd, file.data(), readBytes), static_cast<ssize_t>(readBytes));
-            ::close(fd);
-        }
-        uint32_t sum = 0;
-        for (uint8_t b : file)
-            sum += b;
+    void ExpectRejected(const std::string& path, BankHandler scheme) {
         EXPECT_EQ(LoadCartridge(path.c_str()), 1);
         EXPECT_EQ(RecordedHost.Calls, LoadCalls("Unsupported ROM size!"));
-        EXPECT_EQ(Rom(0, readBytes), file);
-        EXPECT_EQ(Machine.Cart.RomChecksum, sum);
-        EXPECT_EQ(Window(), Rom(0, 0x1000));
+        EXPECT_EQ(std::vector<uint8_t>(MemoryBlock, MemoryBlock + MemoryBlockSize), BlockBefore);
+        EXPECT_EQ(Machine.Cart.RomChecksum, SumBefore);
         EXPECT_EQ(Machine.Cart.BankScheme, scheme);
-        EXPECT_EQ(Machine.Cpu.PC, 0x1456);
+        EXPECT_EQ(Machine.Cpu.PC, 0x1777);
         EXPECT_EQ(Machine.TraceIndex, 9u);
     }
 };
@@ -201,12 +210,16 @@ TEST_F(WrongSize, EverySizeOtherThanTheFive) {
         std::vector<uint8_t> bytes(size);
         for (std::size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<uint8_t>(i * 7 + size);
-        ExpectRejected(WriteFile("odd.bin", bytes), std::min<std::size_t>(size, RomImageSize), BankF6);
+        ExpectRejected(WriteFile("odd.bin", bytes), BankF6);
     }
 }
 
-TEST_F(WrongSize, TwelveKilobytesNotInTheListSelectBankNone) {
-    ExpectRejected(WriteFile("12k.bin", BuildImage(0x3000, 1500000)), 0x3000, BankNone);
+TEST_F(WrongSize, TwelveKilobytesNotInTheListKeepThePreviousScheme) {
+    const auto rejected = WriteFile("12k.bin", BuildImage(0x3000, 1500000));
+    ExpectRejected(rejected, BankF6);
+    LoadPrevious(BuildImage(0x2000, 800000, Vector(0xFFC, 0xF456)));
+    ASSERT_EQ(Machine.Cart.BankScheme, BankF8);
+    ExpectRejected(rejected, BankF8);
 }
 
 TEST_F(WrongSize, SparseMultiGigabyteFileIsRejectedWithoutReadingIt) {
@@ -217,7 +230,7 @@ TEST_F(WrongSize, SparseMultiGigabyteFileIsRejectedWithoutReadingIt) {
     ::close(fd);
     if (truncated != 0)
         GTEST_SKIP() << "no sparse files here";
-    ExpectRejected(path.string(), RomImageSize, BankF6);
+    ExpectRejected(path.string(), BankF6);
 }
 
 } // namespace

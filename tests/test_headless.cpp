@@ -102,6 +102,48 @@ TEST_F(HeadlessCommand, BadArgumentsGiveTheUsageAndStatus2) {
     }
 }
 
+TEST_F(HeadlessCommand, HelpPrintsTheUsageWithTheStatusesOnStdoutAndExits0) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"-h"},
+        {Cart("playfield"), "--help"},
+        {"--help", "--frames", "0"}, // nothing after --help is read
+    };
+    std::string first;
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
+        const Result r = Run(args);
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_EQ(r.Out.rfind("usage: tenbrook-headless CARTRIDGE", 0), 0u) << r.Out;
+        for (const char* text : {"frames=N status=S lines=L fps=R", "0  it ran all 299 lines without a vertical sync",
+                                 "4  it ended at a VSYNC write", "-1  the processor is jammed on a JAM opcode"})
+            EXPECT_NE(r.Out.find(text), std::string::npos) << text;
+        if (first.empty()) first = r.Out;
+        EXPECT_EQ(r.Out, first);
+    }
+}
+
+// The three statuses the usage explains, each from a cartridge that ends its frames that way.
+TEST_F(HeadlessCommand, StatusAndLinesTellHowTheLastFrameEnded) {
+    const struct {
+        const char* cartridge;
+        const char* line;
+    } cases[] = {
+        {"playfield", "frames=3 status=4 lines=262 "},
+        {"long_novsync", "frames=3 status=0 lines=299 "},
+        {"long_jam", "frames=3 status=-1 lines=0 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cartridge);
+        const Result r = Run({Cart(c.cartridge), "--frames", "3"});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const auto lines = r.OutLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind(c.line, 0), 0u) << lines.back();
+    }
+}
+
 TEST_F(HeadlessCommand, MissingCartridgeFailsWithTheLoadersMessageAndStatus1) {
     const Result r = Run({(dir / "absent.bin").string()});
     EXPECT_EQ(r.Status, 1);

@@ -18,6 +18,7 @@
 #include "bus/bank_schemes.h"
 #include "bus/cartridge.h"
 #include "core/host.h"
+#include "test_carts_support.h"
 #include "test_host_support.h"
 #include "core/machine.h"
 
@@ -139,6 +140,71 @@ TEST_F(CartridgeFiles, UnreadableFileIsNotFound) {
     if (root) ::setfsuid(0);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(host.Messages, (std::vector<std::string>{NotFound}));
+}
+
+// A rejected file loaded in the middle of a game changes nothing the game runs on: the frames and
+// the sound after it are those of a run that was never interrupted.
+class RejectedLoadDuringAGame : public carts_test::CartridgeRun {
+protected:
+    struct Output {
+        std::vector<uint8_t> pictures, sound;
+        std::vector<RunStatus> statuses;
+    };
+    Output Play(int frames) {
+        Output out;
+        for (int f = 0; f < frames; ++f) {
+            out.statuses.push_back(Frame());
+            out.pictures.insert(out.pictures.end(), &surface.Pixels[0][0], &surface.Pixels[0][0] + sizeof surface.Pixels);
+            out.sound.insert(out.sound.end(), SampleBuffer, SampleBuffer + SampleBufferBytes);
+        }
+        return out;
+    }
+};
+
+TEST_F(RejectedLoadDuringAGame, GameGoesOnAsIfUndisturbed) {
+    struct Case {
+        const char* game;
+        BankHandler scheme;
+        std::size_t rejectedSize;
+    };
+    const Case cases[] = {{"game", BankNone, 3000}, {"long_bankswitch", BankF8, 12288}};
+    constexpr int Before = 45, After = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        ClearMachineForTesting();
+        Start(c.game);
+        Machine.SwchaInput = 0x7F; // left joystick right: the game's state moves
+        Frames(Before);
+        const Output undisturbed = Play(After);
+
+        ClearMachineForTesting();
+        std::memset(surface.Pixels, 0, sizeof surface.Pixels);
+        Start(c.game);
+        ASSERT_EQ(Machine.Cart.BankScheme, c.scheme);
+        Machine.SwchaInput = 0x7F;
+        Frames(Before);
+        const std::vector<uint8_t> block(MemoryBlock, MemoryBlock + MemoryBlockSize);
+        const uint32_t sum = Machine.Cart.RomChecksum;
+        const uint16_t pc = Machine.Cpu.PC;
+        const uint32_t trace = Machine.TraceIndex;
+
+        const fs::path rejected = fs::path(::testing::TempDir()) / ("tenbrook-rejected-" + std::to_string(::getpid()) + ".bin");
+        std::ofstream(rejected, std::ios::binary) << std::string(c.rejectedSize, '\x02'); // JAM everywhere
+        EXPECT_EQ(LoadCartridge(rejected.c_str()), 1);
+        fs::remove(rejected);
+        EXPECT_EQ(host.Messages, std::vector<std::string>{Unsupported});
+        host.Messages.clear();
+        EXPECT_TRUE(std::vector<uint8_t>(MemoryBlock, MemoryBlock + MemoryBlockSize) == block);
+        EXPECT_EQ(Machine.Cart.RomChecksum, sum);
+        EXPECT_EQ(Machine.Cart.BankScheme, c.scheme);
+        EXPECT_EQ(Machine.Cpu.PC, pc);
+        EXPECT_EQ(Machine.TraceIndex, trace);
+
+        const Output resumed = Play(After);
+        EXPECT_EQ(resumed.statuses, undisturbed.statuses);
+        EXPECT_TRUE(resumed.pictures == undisturbed.pictures);
+        EXPECT_TRUE(resumed.sound == undisturbed.sound);
+    }
 }
 
 } // namespace

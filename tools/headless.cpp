@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tenbrook-headless: %s\n%s", error.c_str(), HeadlessUsage);
         return ExitUsage;
     }
+    if (options.Help) {
+        std::fputs(HeadlessUsage, stdout);
+        return 0;
+    }
     // Keys of one frame keep their command-line order.
     std::stable_sort(options.Keys.begin(), options.Keys.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.Frame < b.Frame; });

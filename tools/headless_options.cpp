@@ -9,6 +9,7 @@
 const char HeadlessUsage[] =
     "usage: tenbrook-headless CARTRIDGE [--frames N] [--png FILE] [--wav FILE] [--ram]\n"
     "                         [--key F:down:K] [--key F:up:K] ...\n"
+    "       tenbrook-headless --help\n"
     "  --frames N    frames to run back to back (default 60, at most 100000)\n"
     "  --png FILE    surface after the last frame as a 320 x 300 RGB PNG\n"
     "  --wav FILE    the sound of every frame run (PCM, 2 channels, 8-bit unsigned, 11025 Hz)\n"
@@ -16,8 +17,17 @@ const char HeadlessUsage[] =
     "  --key F:down:K, --key F:up:K\n"
     "                press or release key K before frame F (1-based); K is one of\n"
     "                left up right down w a s d space ctrl f1 f2 f3 f4 f5\n"
+    "  -h, --help    print this text and exit\n"
     "The last output line is: frames=N status=S lines=L fps=R\n"
-    "Exit status: 0 done, 1 cartridge not loaded, 2 bad arguments, 3 PNG or WAV file not written.\n";
+    "  N  frames run\n"
+    "  S  how the last frame ended:\n"
+    "       0  it ran all 299 lines without a vertical sync\n"
+    "       4  it ended at a VSYNC write (bit 1 set), the normal end of a game's frame\n"
+    "      -1  the processor is jammed on a JAM opcode; every later frame stops there\n"
+    "  L  lines the last frame drew before it ended\n"
+    "  R  frames emulated per second of run time\n"
+    "Exit status: 0 done or help shown, 1 cartridge not loaded, 2 bad arguments,\n"
+    "             3 PNG or WAV file not written.\n";
 
 namespace {
 
@@ -76,6 +86,10 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
         if (takesValue && i + 1 >= argc) {
             error = std::string(arg) + " needs a value";
             return false;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.Help = true;
+            return true;
         }
         if (arg == "--frames") {
             const std::string_view value = argv[++i];

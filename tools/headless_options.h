@@ -21,9 +21,11 @@ struct HeadlessOptions {
     std::string WavFile; // empty: no sound file
     bool PrintRam = false;
     std::vector<KeyEvent> Keys; // in command-line order
+    bool Help = false;          // --help: print the usage, run nothing
 };
 
-// Returns false and fills error when the arguments are not usable.
+// Returns false and fills error when the arguments are not usable. Stops at --help, with Help set
+// and the arguments after it unread.
 bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::string& error);
 
 extern const char HeadlessUsage[];

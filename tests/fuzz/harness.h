@@ -98,8 +98,35 @@ inline const char* CheckMachineBounds() {
 }
 
 // fuzz_load: any file contents through LoadCartridge.
-inline const char* RunLoadInput(const uint8_t* data, std::size_t size) {
+// Before each load the machine holds a "previous cartridge" of marker bytes, so that what a
+// load must keep can be told from what it wrote.
+inline constexpr uint8_t PreviousByte = 0xA5;
+
+inline void PutPreviousCartridge() {
     ClearMachineForTesting();
+    std::memset(AddressSpace + CartridgeWindowBase, PreviousByte, 0x1000);
+    std::memset(RomImage, PreviousByte, RomImageSize);
+    Machine.Cart.BankScheme = BankF8;
+    Machine.Cart.RomChecksum = 0x1234567;
+    Machine.Cpu.PC = 0x1ABC;
+    Machine.TraceIndex = 42;
+}
+
+inline const char* CheckPreviousCartridgeKept() {
+    static uint8_t previous[MemoryBlockSize];
+    std::memset(previous, 0, sizeof previous);
+    std::memset(previous + CartridgeWindowBase, PreviousByte, 0x1000);
+    std::memset(previous + RomImageOffset, PreviousByte, RomImageSize);
+    if (std::memcmp(MemoryBlock, previous, MemoryBlockSize) != 0) return Violation("a rejected load changed the memory block", 0);
+    if (Machine.Cart.BankScheme != BankF8) return Violation("a rejected load changed the scheme", 0);
+    if (Machine.Cart.RomChecksum != 0x1234567) return Violation("a rejected load changed RomChecksum", Machine.Cart.RomChecksum);
+    if (Machine.Cpu.PC != 0x1ABC) return Violation("a rejected load changed PC", Machine.Cpu.PC);
+    if (Machine.TraceIndex != 42) return Violation("a rejected load changed TraceIndex", Machine.TraceIndex);
+    return nullptr;
+}
+
+inline const char* RunLoadInput(const uint8_t* data, std::size_t size) {
+    PutPreviousCartridge();
     const char* path = WriteScratchFile(data, size);
     SilentHost host;
     SetHost(&host);
@@ -111,13 +138,15 @@ inline const char* RunLoadInput(const uint8_t* data, std::size_t size) {
     if (result == 1) {
         if (host.LastMessage != "Unsupported ROM size!") return Violation("an existing file got another message", 0);
         if (accepted && size != 12288) return Violation("an image of an accepted size was rejected", static_cast<long>(size));
-        return nullptr;
+        return CheckPreviousCartridgeKept();
     }
     if (!accepted) return Violation("an image of an unsupported size was accepted", static_cast<long>(size));
     uint32_t sum = 0;
     for (std::size_t i = 0; i < size; ++i) sum += data[i];
     if (Machine.Cart.RomChecksum != sum) return Violation("RomChecksum differs from the byte sum", Machine.Cart.RomChecksum);
     if (std::memcmp(RomImage, data, size) != 0) return Violation("RomImage differs from the file", 0);
+    for (std::size_t i = size; i < RomImageSize; ++i)
+        if (RomImage[i] != PreviousByte) return Violation("a RomImage byte beyond the file changed", static_cast<long>(i));
     const uint16_t vector = static_cast<uint16_t>(AddressSpace[0x1FFC] | AddressSpace[0x1FFD] << 8);
     if (Machine.Cpu.PC != (vector & 0x1FFF)) return Violation("PC is not the reset vector", Machine.Cpu.PC);
     if (Machine.TraceIndex != 0) return Violation("TraceIndex not cleared", Machine.TraceIndex);
@@ -175,6 +204,8 @@ inline const char* RunImageInput(const uint8_t* data, std::size_t size) {
     if (schemeChoice == 0) {
         if (result != 0) return nullptr; // a rejected 12 KB image never runs
     } else {
+        // A rejected 12 KB image leaves the RomImage alone: put it there to run it all the same.
+        if (result != 0) std::memcpy(RomImage, image, imageSize);
         Machine.Cart.BankScheme = Schemes[schemeChoice - 1];
         FillWindowFor(Machine.Cart.BankScheme, imageSize);
     }
