@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "ui/file_drop.h"
 #include "ui/key_map.h"
+#include "ui/player_keys.h"
 #include "ui/qt_keys.h"
 #include "ui/run_loop.h"
 
@@ -21,6 +23,7 @@ TForm2::TForm2(QWidget* parent)
     setWindowTitle(QStringLiteral("Form2"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     ApplyOuterSizeLimits();
     resize(InitialSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -82,6 +85,10 @@ bool TForm2::event(QEvent* event) {
     // Every key is the game's, Tab included: take them before Qt's focus handling sees them.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (HandlePlayerKey(*this, *keyEvent)) {
+            event->accept();
+            return true;
+        }
         int key = VirtualKeyFromQt(keyEvent->key());
         if (event->type() == QEvent::KeyPress)
             FormKeyDown(key);
@@ -103,6 +110,17 @@ void TForm2::mousePressEvent(QMouseEvent* event) {
 }
 
 void TForm2::mouseReleaseEvent(QMouseEvent*) { ApplyMouseUp(); }
+
+void TForm2::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(*event); }
+
+void TForm2::dropEvent(QDropEvent* event) { StartDroppedFile(*event); }
+
+void TForm2::ToggleFullScreen() {
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
 
 void TForm2::closeEvent(QCloseEvent* event) {
     StopRequested = 1;

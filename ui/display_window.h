@@ -18,6 +18,9 @@ public:
     // Draws surface at (0, 0, outer width, outer height) of the client area at the next paint.
     void StretchSurface(const QImage& surface);
 
+    // Full screen and back to the window's size (F11, Alt+Enter).
+    void ToggleFullScreen();
+
     void FormKeyDown(int& key);
     void FormKeyUp(int& key);
 
@@ -27,6 +30,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

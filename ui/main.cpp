@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         form1.show();
         if (!options.Cartridge.empty()) {
             const QString cartridge = QString::fromLocal8Bit(options.Cartridge.c_str());
-            QTimer::singleShot(0, &form1, [&form1, cartridge] { form1.StartFileFromCommandLine(cartridge); });
+            QTimer::singleShot(0, &form1, [&form1, cartridge] { form1.StartOutsideFile(cartridge); });
         }
         app.exec();
         ReleaseSoundDevice();

@@ -18,6 +18,7 @@
 #include "ui/about_box.h"
 #include "ui/catalogue.h"
 #include "ui/dialog_options.h"
+#include "ui/file_drop.h"
 #include "ui/display_window.h"
 #include "ui/key_map.h"
 #include "ui/qt_keys.h"
@@ -69,6 +70,7 @@ TForm1::TForm1(QWidget* parent)
 
     FormCreate();
     ReadMuteSetting();
+    setAcceptDrops(true);
 
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -160,7 +162,7 @@ void TForm1::StartFile(const QString& path) {
     RunLoadedGame();
 }
 
-void TForm1::StartFileFromCommandLine(const QString& path) {
+void TForm1::StartOutsideFile(const QString& path) {
     CreateSoundOutput();
     StartFile(QFileInfo(path).absoluteFilePath());
 }
@@ -195,6 +197,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();
 }
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(*event); }
+
+void TForm1::dropEvent(QDropEvent* event) { StartDroppedFile(*event); }
 
 void TForm1::About1Click() { AboutBox->exec(); }
 

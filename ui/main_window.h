@@ -66,8 +66,9 @@ public:
     void Load1Click();
     // File > Load's steps after the dialog: working directory, caption, load, run.
     void StartFile(const QString& path);
-    // A cartridge named on the command line starts as if chosen through File > Load.
-    void StartFileFromCommandLine(const QString& path);
+    // A cartridge named on the command line or dropped on a window starts as if chosen through
+    // File > Load.
+    void StartOutsideFile(const QString& path);
     void Exit1Click();
     void About1Click();
     void FormKeyDown(int& key);
@@ -75,6 +76,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenu();

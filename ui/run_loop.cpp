@@ -161,6 +161,7 @@ void EndRun() {
     ShowMarks();
     Fps().Stop();
     StopSoundOutput();
+    if (Form2->isFullScreen()) Form2->showNormal();
     Form2->hide();
 }
 

@@ -92,11 +92,11 @@ TEST_F(CommandLineStart, StartsLikeFileLoadInTheFilesFolder) {
         EXPECT_EQ(QApplication::focusWidget(), Display.get());
         SendKey(Display.get(), Qt::Key_Escape, true);
     });
-    Main->StartFileFromCommandLine(QStringLiteral("games/orchard.bin")); // relative to the working directory
+    Main->StartOutsideFile(QStringLiteral("games/orchard.bin")); // relative to the working directory
     EXPECT_TRUE(Messages.isEmpty());
     EXPECT_EQ(RunDepth(), 0);
 
-    Main->StartFileFromCommandLine(QStringLiteral("missing.bin"));
+    Main->StartOutsideFile(QStringLiteral("missing.bin"));
     EXPECT_EQ(Messages, QStringList{QStringLiteral("File not found!")});
 }
 

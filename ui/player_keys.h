@@ -1,0 +1,9 @@
+// The player's own keys in the game's window, beside the console's: Pause and F6 pause, F9 mutes,
+// F11 and Alt+Enter toggle full screen. None of them is a console key.
+#pragma once
+
+class QKeyEvent;
+class TForm2;
+
+// True when the key is one of the player's own and was acted on (or was an auto-repeat of one).
+bool HandlePlayerKey(TForm2& window, const QKeyEvent& event);
