@@ -17,6 +17,7 @@
 #include "tia/audio/sound_output.h"
 #include "ui/about_box.h"
 #include "ui/catalogue.h"
+#include "ui/catalogue_hints.h"
 #include "ui/dialog_options.h"
 #include "ui/display_window.h"
 #include "ui/key_map.h"
@@ -123,6 +124,13 @@ void TForm1::TabControl1Change() {
         image->setPixmap(ImageList1[static_cast<std::size_t>(tab * 12 + slot - 1)]);
         image->repaint();
     }
+    ShowCatalogueHints(*this);
+}
+
+void TForm1::UseGamesDirectory(const QString& directory) {
+    StartDirectory = QDir(directory).absolutePath();
+    OpenDialog1.setDirectory(StartDirectory);
+    ShowCatalogueHints(*this);
 }
 
 void TForm1::ImageClick(int slot) {
@@ -193,6 +201,7 @@ void TForm1::FormKeyDown(int& key) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::WindowActivate) ShowCatalogueHints(*this); // files may have come or gone
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         int key = VirtualKeyFromQt(static_cast<QKeyEvent*>(event)->key());

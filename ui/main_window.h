@@ -65,6 +65,8 @@ public:
     void Exit1Click();
     void About1Click();
     void FormKeyDown(int& key);
+    // Reads the catalogue's files from directory from now on (StartDirectory and the dialog's folder).
+    void UseGamesDirectory(const QString& directory);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -14,6 +14,7 @@
 #include "core/machine.h"
 #include "ui/key_map.h"
 #include "ui/run_loop.h"
+#include "ui/settings.h"
 
 SoundLog Sound;
 
@@ -94,6 +95,7 @@ void PlayerWindows::SetUp() {
     MouseSwitchMask = 0;
     SetSoundDeviceFactory(CreateFakeSoundDevice);
     SetHost(&Host);
+    OpenSettings()->clear(); // every test starts with the defaults
     ASSERT_TRUE(StartDir.isValid());
     PreviousDir = QDir::currentPath();
     QDir::setCurrent(StartDir.path());
