@@ -22,6 +22,7 @@
 #include "ui/display_window.h"
 #include "ui/key_map.h"
 #include "ui/qt_keys.h"
+#include "ui/recent_games.h"
 #include "ui/run_loop.h"
 #include "ui/thumbnails.h"
 
@@ -82,6 +83,8 @@ TForm1::~TForm1() {
 void TForm1::BuildMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     Load1 = file->addAction(QStringLiteral("&Load"), this, [this] { Load1Click(); });
+    Recent1 = new RecentMenu(QStringLiteral("&Recent"), this, [this](const QString& path) { StartRecentGame(path); });
+    file->addMenu(Recent1);
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     Keyboard1 = options->addAction(QStringLiteral("&Keyboard")); // no action attached
@@ -142,6 +145,7 @@ void TForm1::ImageClick(int slot) {
         ResumeInterruptedRun();
         return;
     }
+    NoteGameStarted(QDir(StartDirectory).absoluteFilePath(QString::fromUtf8(row.FileName)));
     Form2->setWindowTitle(QString::fromUtf8(row.Caption));
     RunLoadedGame();
 }
@@ -152,15 +156,26 @@ void TForm1::Load1Click() {
         ResumeInterruptedRun();
         return;
     }
-    const QFileInfo chosen(OpenDialog1.selectedFiles().constFirst());
+    StartChosenFile(OpenDialog1.selectedFiles().constFirst());
+}
+
+bool TForm1::StartChosenFile(const QString& path) {
+    const QFileInfo chosen(path);
     QDir::setCurrent(chosen.absolutePath()); // Qt's dialog leaves the working directory alone
     const QString bareName = chosen.fileName();
     Form2->setWindowTitle(bareName);
     if (LoadCartridge(QFile::encodeName(bareName).constData()) != 0) {
         ResumeInterruptedRun();
-        return;
+        return false;
     }
+    NoteGameStarted(chosen.absoluteFilePath());
     RunLoadedGame();
+    return true;
+}
+
+void TForm1::StartRecentGame(const QString& path) {
+    CreateSoundOutput();
+    if (!StartChosenFile(path) && !QFileInfo(path).isFile()) ForgetRecentGame(path);
 }
 
 void TForm1::RunLoadedGame() {
