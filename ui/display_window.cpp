@@ -10,6 +10,7 @@
 #include "ui/key_map.h"
 #include "ui/qt_keys.h"
 #include "ui/run_loop.h"
+#include "ui/window_places.h"
 
 TForm2* Form2 = nullptr;
 
@@ -27,6 +28,7 @@ TForm2::TForm2(QWidget* parent)
         const QRect desktop = screen->availableGeometry();
         move(desktop.center() - QPoint(InitialSize.width() / 2, InitialSize.height() / 2));
     }
+    RememberWindowPlace(*this, DisplayWindowPlace, true);
 }
 
 TForm2::~TForm2() {
@@ -46,6 +48,7 @@ void TForm2::showEvent(QShowEvent* event) {
     if (!SizedOnce) {
         SizedOnce = true;
         resize(InitialSize - (frameGeometry().size() - size()));
+        RestoreWindowPlace(*this, DisplayWindowPlace, SmallestSize, LargestSize);
     }
 }
 

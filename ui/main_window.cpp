@@ -25,6 +25,7 @@
 #include "ui/recent_games.h"
 #include "ui/run_loop.h"
 #include "ui/thumbnails.h"
+#include "ui/window_places.h"
 
 TForm1* Form1 = nullptr;
 
@@ -74,6 +75,8 @@ TForm1::TForm1(QWidget* parent)
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    RestoreWindowPosition(*this, MainWindowPlace);
+    RememberWindowPlace(*this, MainWindowPlace, false);
 }
 
 TForm1::~TForm1() {
