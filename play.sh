@@ -4,7 +4,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh" build
+# Only the player and our cartridges: the tests are ./test.sh's to build.
+cmake -S "$top" -B "$top/build" -G Ninja >/dev/null
+cmake --build "$top/build" --target tenbrook cartridges
 games="$top/games"
 mkdir -p "$games"
 [ -f "$games/.gitignore" ] || printf '*\n' >"$games/.gitignore" # nothing in games/ is committed

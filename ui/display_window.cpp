@@ -12,6 +12,7 @@
 #include "ui/player_keys.h"
 #include "ui/qt_keys.h"
 #include "ui/run_loop.h"
+#include "ui/window_places.h"
 
 TForm2* Form2 = nullptr;
 
@@ -30,6 +31,7 @@ TForm2::TForm2(QWidget* parent)
         const QRect desktop = screen->availableGeometry();
         move(desktop.center() - QPoint(InitialSize.width() / 2, InitialSize.height() / 2));
     }
+    RememberWindowPlace(*this, DisplayWindowPlace, true);
 }
 
 TForm2::~TForm2() {
@@ -49,6 +51,7 @@ void TForm2::showEvent(QShowEvent* event) {
     if (!SizedOnce) {
         SizedOnce = true;
         resize(InitialSize - (frameGeometry().size() - size()));
+        RestoreWindowPlace(*this, DisplayWindowPlace, SmallestSize, LargestSize);
     }
 }
 

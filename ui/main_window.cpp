@@ -17,13 +17,16 @@
 #include "tia/audio/sound_output.h"
 #include "ui/about_box.h"
 #include "ui/catalogue.h"
+#include "ui/catalogue_hints.h"
 #include "ui/dialog_options.h"
 #include "ui/file_drop.h"
 #include "ui/display_window.h"
 #include "ui/key_map.h"
 #include "ui/qt_keys.h"
+#include "ui/recent_games.h"
 #include "ui/run_loop.h"
 #include "ui/thumbnails.h"
+#include "ui/window_places.h"
 
 TForm1* Form1 = nullptr;
 
@@ -75,6 +78,8 @@ TForm1::TForm1(QWidget* parent)
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    RestoreWindowPosition(*this, MainWindowPlace);
+    RememberWindowPlace(*this, MainWindowPlace, false);
 }
 
 TForm1::~TForm1() {
@@ -84,6 +89,8 @@ TForm1::~TForm1() {
 void TForm1::BuildMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     Load1 = file->addAction(QStringLiteral("&Load"), this, [this] { Load1Click(); });
+    Recent1 = new RecentMenu(QStringLiteral("&Recent"), this, [this](const QString& path) { StartRecentGame(path); });
+    file->addMenu(Recent1);
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     Keyboard1 = options->addAction(QStringLiteral("&Keyboard")); // no action attached
@@ -126,6 +133,13 @@ void TForm1::TabControl1Change() {
         image->setPixmap(ImageList1[static_cast<std::size_t>(tab * 12 + slot - 1)]);
         image->repaint();
     }
+    ShowCatalogueHints(*this);
+}
+
+void TForm1::UseGamesDirectory(const QString& directory) {
+    StartDirectory = QDir(directory).absolutePath();
+    OpenDialog1.setDirectory(StartDirectory);
+    ShowCatalogueHints(*this);
 }
 
 void TForm1::ImageClick(int slot) {
@@ -137,6 +151,7 @@ void TForm1::ImageClick(int slot) {
         ResumeInterruptedRun();
         return;
     }
+    NoteGameStarted(QDir(StartDirectory).absoluteFilePath(QString::fromUtf8(row.FileName)));
     Form2->setWindowTitle(QString::fromUtf8(row.Caption));
     RunLoadedGame();
 }
@@ -147,24 +162,31 @@ void TForm1::Load1Click() {
         ResumeInterruptedRun();
         return;
     }
-    StartFile(OpenDialog1.selectedFiles().constFirst());
+    StartChosenFile(OpenDialog1.selectedFiles().constFirst());
 }
 
-void TForm1::StartFile(const QString& path) {
+bool TForm1::StartChosenFile(const QString& path) {
     const QFileInfo chosen(path);
     QDir::setCurrent(chosen.absolutePath()); // Qt's dialog leaves the working directory alone
     const QString bareName = chosen.fileName();
     Form2->setWindowTitle(bareName);
     if (LoadCartridge(QFile::encodeName(bareName).constData()) != 0) {
         ResumeInterruptedRun();
-        return;
+        return false;
     }
+    NoteGameStarted(chosen.absoluteFilePath());
     RunLoadedGame();
+    return true;
+}
+
+void TForm1::StartRecentGame(const QString& path) {
+    CreateSoundOutput();
+    if (!StartChosenFile(path) && !QFileInfo(path).isFile()) ForgetRecentGame(path);
 }
 
 void TForm1::StartOutsideFile(const QString& path) {
     CreateSoundOutput();
-    StartFile(QFileInfo(path).absoluteFilePath());
+    StartChosenFile(QFileInfo(path).absoluteFilePath());
 }
 
 void TForm1::RunLoadedGame() {
@@ -209,6 +231,7 @@ void TForm1::FormKeyDown(int& key) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::WindowActivate) ShowCatalogueHints(*this); // files may have come or gone
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         int key = VirtualKeyFromQt(static_cast<QKeyEvent*>(event)->key());

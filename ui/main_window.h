@@ -16,6 +16,7 @@
 #include "ui/ximage3.h"
 
 class QAction;
+class RecentMenu;
 
 // A picture control that reports a click.
 class TImage : public QLabel {
@@ -55,6 +56,7 @@ public:
     QTimer Timer1;
     QString StartDirectory;
     QAction* Load1 = nullptr;
+    RecentMenu* Recent1 = nullptr; // File > Recent, between Load and Exit
     QAction* Exit1 = nullptr;
     QAction* Keyboard1 = nullptr;
     QAction* PlayerSwap1 = nullptr;
@@ -64,14 +66,17 @@ public:
     void TabControl1Change();
     void ImageClick(int slot); // Image1Click to Image12Click
     void Load1Click();
-    // File > Load's steps after the dialog: working directory, caption, load, run.
-    void StartFile(const QString& path);
     // A cartridge named on the command line or dropped on a window starts as if chosen through
     // File > Load.
     void StartOutsideFile(const QString& path);
     void Exit1Click();
     void About1Click();
     void FormKeyDown(int& key);
+    // Starts a File > Recent entry as File > Load starts a chosen file; a file that has gone
+    // leaves the list.
+    void StartRecentGame(const QString& path);
+    // Reads the catalogue's files from directory from now on (StartDirectory and the dialog's folder).
+    void UseGamesDirectory(const QString& directory);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +87,9 @@ protected:
 private:
     void BuildMenu();
     void BuildSlots();
+    // File > Load's steps after the dialog (working directory, caption, load, run): false when
+    // the cartridge did not load.
+    bool StartChosenFile(const QString& path);
     // Stretches the surface once, runs the game, and ends the program if asked to during the run.
     void RunLoadedGame();
     // File > Exit or the close box during a run: stop every run first, close afterwards.

@@ -55,7 +55,8 @@ window_named() {
 
 cp "$cartridge" "$work/"
 name=$(basename "$cartridge")
-(cd "$work" && exec env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$player") >"$work/player.log" 2>&1 &
+# Its own settings folder: remembered windows or games of the user do not reach the test.
+(cd "$work" && exec env QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$player") >"$work/player.log" 2>&1 &
 player_pid=$!
 
 main=$(window_named "Tenbrook:  Atari 2600 VCS Game Player") || { cat "$work/player.log"; fail "no main window"; }

@@ -1,0 +1,118 @@
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "bus/cartridge.h"
+#include "core/machine.h"
+#include "tia/audio/samples.h"
+#include "tia/video/frame.h"
+#include "ui/screenshot.h"
+#include "ui_test_support.h"
+
+namespace {
+
+// Points the user's pictures folder (XDG_PICTURES_DIR) at a scratch folder.
+class Screenshots : public PlayerWindows {
+protected:
+    void SetUp() override {
+        PlayerWindows::SetUp();
+        ASSERT_TRUE(Scratch.isValid());
+        PointPicturesAt(Scratch.filePath(QStringLiteral("Pictures")));
+    }
+    void TearDown() override {
+        QFile::remove(UserDirsFile());
+        PlayerWindows::TearDown();
+    }
+    static QString UserDirsFile() { return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"); }
+    static void PointPicturesAt(const QString& folder) {
+        QFile file(UserDirsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(folder) + "\"\n");
+    }
+    static QImage Decoded(const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }
+
+    QTemporaryDir Scratch;
+    const QDateTime When{QDate(2026, 3, 7), QTime(9, 5, 4)};
+};
+
+TEST_F(Screenshots, TheSameFrameGivesTheSamePixelsAsTheHeadlessRunner) {
+    constexpr int Frames = 40;
+    const QString cartridge = QStringLiteral(TENBROOK_CARTRIDGE_DIR "/kernel.bin");
+    const QString runnerPng = Scratch.filePath(QStringLiteral("runner.png"));
+    QProcess runner;
+    runner.start(QStringLiteral(TENBROOK_HEADLESS),
+                 {cartridge, QStringLiteral("--frames"), QString::number(Frames), QStringLiteral("--png"), runnerPng});
+    ASSERT_TRUE(runner.waitForFinished(30000));
+    ASSERT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().constData();
+
+    // The same frames through the emulation into the player's own surface.
+    ASSERT_EQ(LoadCartridge(QFile::encodeName(cartridge).constData()), 0);
+    ResetMachine(AddressSpace);
+    InitAudio(31400, 11025);
+    std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
+    Machine.TraceIndex = 0;
+    for (int frame = 0; frame < Frames; ++frame) {
+        RunFrame(AddressSpace, Main->xmg.RowTables[0].data());
+        GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
+    }
+
+    QString saved;
+    ASSERT_TRUE(SaveScreenshot(Main->xmg.Surfaces[0], cartridge, When, saved)) << saved.toStdString();
+    EXPECT_EQ(saved, Scratch.filePath(QStringLiteral("Pictures/Tenbrook/kernel-20260307-090504.png")));
+    const QImage ours = Decoded(saved), theirs = Decoded(runnerPng);
+    ASSERT_EQ(ours.size(), QSize(320, 300));
+    EXPECT_EQ(ours, theirs);
+    EXPECT_GT(std::count_if(ours.constBits(), ours.constBits() + ours.sizeInBytes(),
+                            [&](uchar b) { return b != ours.constBits()[0]; }),
+              1000); // a picture, not an empty surface
+}
+
+TEST_F(Screenshots, NamesFollowTheCartridgeAndTheSecondAndAClashCountsOn) {
+    QImage surface(320, 300, QImage::Format_Indexed8);
+    QList<QRgb> colours(256);
+    for (int i = 0; i < 256; ++i) colours[i] = qRgb(i, 255 - i, (i * 7) & 0xFF); // as after a palette file
+    surface.setColorTable(colours);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 320; ++x) surface.scanLine(y)[x] = static_cast<uchar>(x + 3 * y);
+
+    const QString folder = Scratch.filePath(QStringLiteral("Pictures/Tenbrook/"));
+    struct Case {
+        QString Cartridge, Expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/games/pitfall.bin"), QStringLiteral("pitfall-20260307-090504.png")},
+        {QStringLiteral("pitfall.bin"), QStringLiteral("pitfall-20260307-090504-2.png")},
+        {QStringLiteral("/elsewhere/pitfall.bin"), QStringLiteral("pitfall-20260307-090504-3.png")},
+        {QStringLiteral("Game.BIN"), QStringLiteral("Game-20260307-090504.png")},
+        {QStringLiteral("demo.rom"), QStringLiteral("demo.rom-20260307-090504.png")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Cartridge.toStdString());
+        QString saved;
+        ASSERT_TRUE(SaveScreenshot(surface, c.Cartridge, When, saved)) << saved.toStdString();
+        EXPECT_EQ(saved, folder + c.Expected);
+        EXPECT_EQ(Decoded(saved), surface.convertToFormat(QImage::Format_RGB32)); // its own colour table
+    }
+}
+
+TEST_F(Screenshots, AnUnwritablePicturesFolderGivesAnErrorNamingTheFile) {
+    // A file where the folder should be: no one, not even root, can create the folder there.
+    QFile blocker(Scratch.filePath(QStringLiteral("Pictures")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QImage surface(320, 300, QImage::Format_Indexed8);
+    surface.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
+    surface.fill(0);
+
+    QString error;
+    EXPECT_FALSE(SaveScreenshot(surface, QStringLiteral("/games/kernel.bin"), When, error));
+    EXPECT_TRUE(error.contains(Scratch.filePath(QStringLiteral("Pictures/Tenbrook/kernel-20260307-090504.png"))))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot be created"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Scratch.filePath(QStringLiteral("Pictures/Tenbrook"))));
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "ui/screenshot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "tools/png_writer.h"
+
+namespace {
+
+QString BaseName(const QString& cartridgeFile) {
+    QString name = QFileInfo(cartridgeFile).fileName();
+    if (name.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive)) name.chop(4);
+    return name.isEmpty() ? QStringLiteral("tenbrook") : name;
+}
+
+QString Failure(const QString& path, const QString& reason) {
+    return QStringLiteral("The screenshot %1 could not be saved: %2.").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Opens a file of this name that did not exist before; the first free of NAME, NAME-2, NAME-3...
+std::FILE* OpenNewFile(const QString& folder, const QString& stem, QString& path, int& error) {
+    for (int n = 1;; ++n) {
+        path = folder + QLatin1Char('/') + stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) +
+               QStringLiteral(".png");
+        if (std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wbx")) return file;
+        error = errno;
+        if (error != EEXIST || n >= 1000) return nullptr;
+    }
+}
+
+} // namespace
+
+QString ScreenshotFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/Tenbrook");
+}
+
+bool SaveScreenshot(const QImage& surface, const QString& cartridgeFile, QString& savedPathOrError) {
+    return SaveScreenshot(surface, cartridgeFile, QDateTime::currentDateTime(), savedPathOrError);
+}
+
+bool SaveScreenshot(const QImage& surface, const QString& cartridgeFile, const QDateTime& when,
+                    QString& savedPathOrError) {
+    const QString folder = ScreenshotFolder();
+    const QString stem = BaseName(cartridgeFile) + when.toString(QStringLiteral("-yyyyMMdd-HHmmss"));
+    const QString firstPath = folder + QLatin1Char('/') + stem + QStringLiteral(".png");
+    if (surface.format() != QImage::Format_Indexed8 || surface.isNull()) {
+        savedPathOrError = Failure(firstPath, QStringLiteral("there is no picture"));
+        return false;
+    }
+    if (!QDir().mkpath(folder)) {
+        savedPathOrError = Failure(firstPath, QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+
+    PngPalette palette{};
+    const QList<QRgb> colours = surface.colorTable();
+    for (int i = 0; i < 256 && i < colours.size(); ++i) {
+        palette[i][0] = static_cast<uint8_t>(qRed(colours[i]));
+        palette[i][1] = static_cast<uint8_t>(qGreen(colours[i]));
+        palette[i][2] = static_cast<uint8_t>(qBlue(colours[i]));
+    }
+    std::vector<const uint8_t*> rows(static_cast<std::size_t>(surface.height()));
+    for (int y = 0; y < surface.height(); ++y) rows[static_cast<std::size_t>(y)] = surface.constScanLine(y);
+
+    QString path;
+    int error = 0;
+    std::FILE* file = OpenNewFile(folder, stem, path, error);
+    if (!file) {
+        savedPathOrError = Failure(path, SystemReason(error));
+        return false;
+    }
+    errno = 0;
+    const bool written = WriteIndexedPng(file, rows.data(), surface.width(), surface.height(), palette);
+    error = written ? 0 : errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!closed && error == 0) error = errno;
+    if (!written || !closed) {
+        QFile::remove(path);
+        savedPathOrError = Failure(path, error != 0 ? SystemReason(error) : QStringLiteral("the PNG could not be written"));
+        return false;
+    }
+    savedPathOrError = path;
+    return true;
+}

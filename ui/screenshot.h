@@ -1,0 +1,18 @@
+// Screenshots: the current picture (surface 0) saved as a 320 x 300 PNG with the same pixels as
+// the headless runner's --png, in Tenbrook/ under the user's pictures folder.
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+// The folder screenshots go to (not created here).
+QString ScreenshotFolder();
+
+// Saves surface (8-bit indexed, shown through its colour table) as
+// FOLDER/NAME-YYYYMMDD-HHMMSS.png, NAME being cartridgeFile's name without ".bin"; a name taken
+// within the same second gets -2, -3, ... The folder is created if missing. Returns true with
+// the saved file's path, or false with a message naming the file and the reason.
+bool SaveScreenshot(const QImage& surface, const QString& cartridgeFile, QString& savedPathOrError);
+bool SaveScreenshot(const QImage& surface, const QString& cartridgeFile, const QDateTime& when,
+                    QString& savedPathOrError);
