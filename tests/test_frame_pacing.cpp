@@ -63,6 +63,7 @@ TEST(PlayerCommandLine, OptionsAndTheCartridgeAreTaken) {
         PacingMode Pace;
         bool ReportFps;
         const char* Cartridge;
+        const char* Games = "";
     };
     const Case cases[] = {
         {{"tenbrook"}, PlayerCommand::Run, PacingMode::Console, false, ""},
@@ -70,6 +71,9 @@ TEST(PlayerCommandLine, OptionsAndTheCartridgeAreTaken) {
          "game.bin"},
         {{"tenbrook", "--pace", "console", "--", "--odd.bin"}, PlayerCommand::Run, PacingMode::Console, false,
          "--odd.bin"},
+        {{"tenbrook", "--games", "/srv/roms", "pitfall.bin"}, PlayerCommand::Run, PacingMode::Console, false,
+         "pitfall.bin", "/srv/roms"},
+        {{"tenbrook", "--games"}, PlayerCommand::Usage, PacingMode::Console, false, ""},
         {{"tenbrook", "game.bin", "--help"}, PlayerCommand::Help, PacingMode::Console, false, "game.bin"},
         {{"tenbrook", "--version"}, PlayerCommand::Version, PacingMode::Console, false, ""},
         {{"tenbrook", "--pace"}, PlayerCommand::Usage, PacingMode::Console, false, ""},
@@ -88,6 +92,7 @@ TEST(PlayerCommandLine, OptionsAndTheCartridgeAreTaken) {
         EXPECT_EQ(options.Pace, c.Pace);
         EXPECT_EQ(options.ReportFps, c.ReportFps);
         EXPECT_EQ(options.Cartridge, c.Cartridge);
+        EXPECT_EQ(options.GamesDirectory, c.Games);
     }
 }
 

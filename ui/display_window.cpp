@@ -1,17 +1,22 @@
 #include "ui/display_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
+#include "tia/audio/sound_output.h"
 #include "ui/file_drop.h"
 #include "ui/key_map.h"
+#include "ui/main_window.h"
 #include "ui/player_keys.h"
 #include "ui/qt_keys.h"
 #include "ui/run_loop.h"
+#include "ui/screenshot.h"
 #include "ui/window_places.h"
 
 TForm2* Form2 = nullptr;
@@ -117,6 +122,14 @@ void TForm2::mouseReleaseEvent(QMouseEvent*) { ApplyMouseUp(); }
 void TForm2::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(*event); }
 
 void TForm2::dropEvent(QDropEvent* event) { StartDroppedFile(*event); }
+
+void TForm2::SaveScreenshot() {
+    QString savedOrError;
+    if (!Form1 || ::SaveScreenshot(Form1->xmg.Surfaces[0], Form1->LoadedCartridge, savedOrError)) return;
+    StopSoundOutput(); // not the last frame looping while the message is read
+    QMessageBox::warning(this, QApplication::applicationName(), savedOrError);
+    ResumeInterruptedRun();
+}
 
 void TForm2::ToggleFullScreen() {
     if (isFullScreen())

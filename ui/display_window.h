@@ -20,6 +20,8 @@ public:
 
     // Full screen and back to the window's size (F11, Alt+Enter).
     void ToggleFullScreen();
+    // The current picture as a PNG in the pictures folder (F12); a failure is shown, the game goes on.
+    void SaveScreenshot();
 
     void FormKeyDown(int& key);
     void FormKeyUp(int& key);

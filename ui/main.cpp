@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
         TForm1 form1; // each window makes itself Form1, Form2, AboutBox
         TForm2 form2;
         TAboutBox aboutBox;
+        if (!options.GamesDirectory.empty())
+            form1.UseGamesDirectory(QString::fromLocal8Bit(options.GamesDirectory.c_str()));
         form1.show();
         if (!options.Cartridge.empty()) {
             const QString cartridge = QString::fromLocal8Bit(options.Cartridge.c_str());

@@ -151,7 +151,7 @@ void TForm1::ImageClick(int slot) {
         ResumeInterruptedRun();
         return;
     }
-    NoteGameStarted(QDir(StartDirectory).absoluteFilePath(QString::fromUtf8(row.FileName)));
+    GameLoaded(QDir(StartDirectory).absoluteFilePath(QString::fromUtf8(row.FileName)));
     Form2->setWindowTitle(QString::fromUtf8(row.Caption));
     RunLoadedGame();
 }
@@ -174,7 +174,7 @@ bool TForm1::StartChosenFile(const QString& path) {
         ResumeInterruptedRun();
         return false;
     }
-    NoteGameStarted(chosen.absoluteFilePath());
+    GameLoaded(chosen.absoluteFilePath());
     RunLoadedGame();
     return true;
 }
@@ -187,6 +187,11 @@ void TForm1::StartRecentGame(const QString& path) {
 void TForm1::StartOutsideFile(const QString& path) {
     CreateSoundOutput();
     StartChosenFile(QFileInfo(path).absoluteFilePath());
+}
+
+void TForm1::GameLoaded(const QString& absolutePath) {
+    NoteGameStarted(absolutePath);
+    LoadedCartridge = absolutePath;
 }
 
 void TForm1::RunLoadedGame() {

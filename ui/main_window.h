@@ -55,6 +55,7 @@ public:
     QFileDialog OpenDialog1;
     QTimer Timer1;
     QString StartDirectory;
+    QString LoadedCartridge; // the file of the game loaded last, for its screenshots
     QAction* Load1 = nullptr;
     RecentMenu* Recent1 = nullptr; // File > Recent, between Load and Exit
     QAction* Exit1 = nullptr;
@@ -90,6 +91,8 @@ private:
     // File > Load's steps after the dialog (working directory, caption, load, run): false when
     // the cartridge did not load.
     bool StartChosenFile(const QString& path);
+    // A cartridge loaded: it heads File > Recent and names the screenshots.
+    void GameLoaded(const QString& absolutePath);
     // Stretches the surface once, runs the game, and ends the program if asked to during the run.
     void RunLoadedGame();
     // File > Exit or the close box during a run: stop every run first, close afterwards.

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class PlayerAction { None, Pause, Mute, FullScreen };
+enum class PlayerAction { None, Pause, Mute, FullScreen, Screenshot };
 
 PlayerAction ActionOf(const QKeyEvent& event) {
     switch (event.key()) {
@@ -18,6 +18,8 @@ PlayerAction ActionOf(const QKeyEvent& event) {
         return PlayerAction::Mute;
     case Qt::Key_F11:
         return PlayerAction::FullScreen;
+    case Qt::Key_F12:
+        return PlayerAction::Screenshot;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return event.modifiers() & Qt::AltModifier ? PlayerAction::FullScreen : PlayerAction::None;
@@ -41,6 +43,9 @@ bool HandlePlayerKey(TForm2& window, const QKeyEvent& event) {
         break;
     case PlayerAction::FullScreen:
         window.ToggleFullScreen();
+        break;
+    case PlayerAction::Screenshot:
+        window.SaveScreenshot();
         break;
     case PlayerAction::None:
         break;

@@ -1,5 +1,5 @@
 // The player's own keys in the game's window, beside the console's: Pause and F6 pause, F9 mutes,
-// F11 and Alt+Enter toggle full screen. None of them is a console key.
+// F11 and Alt+Enter toggle full screen, F12 saves a screenshot. None of them is a console key.
 #pragma once
 
 class QKeyEvent;

@@ -12,6 +12,8 @@ const char PlayerUsage[] =
     "                  frame (the default)\n"
     "  --pace 11ms     the original pacing: a frame that ends at vertical sync waits for the\n"
     "                  next tick of an 11 ms timer (about 91 frames per second)\n"
+    "  --games DIR     read the catalogue's cartridge files from DIR instead of the folder\n"
+    "                  the player was started in\n"
     "  --report-fps    while a game runs, write fps=N (frames in the last second) to standard\n"
     "                  error once a second\n"
     "  --help          show this text and exit\n"
@@ -26,7 +28,13 @@ const char PlayerUsage[] =
     "  F3                      colour / black-and-white switch\n"
     "  F4 / F5                 difficulty switch of player 0 / player 1\n"
     "  Escape                  ends the game (also in the main window)\n"
+    "  Pause or F6             pauses and resumes the game\n"
+    "  F9                      mutes and unmutes the sound (kept for the next start)\n"
+    "  F11 or Alt+Enter        full screen and back\n"
+    "  F12                     saves the picture as a PNG in Tenbrook/ in your pictures folder\n"
     "Mouse: the top tenth of the game's window holds a Reset and a Select button at its left.\n"
+    "A cartridge file dropped on either window starts as through File > Load; File > Recent\n"
+    "lists the last eight games started.\n"
     "\n"
     "Exit status: 0 normally, 2 for bad arguments.\n";
 
@@ -51,6 +59,12 @@ PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOption
             return PlayerCommand::Version;
         } else if (arg == "--report-fps") {
             options.ReportFps = true;
+        } else if (arg == "--games") {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+                error = "--games needs a folder";
+                return PlayerCommand::Usage;
+            }
+            options.GamesDirectory = argv[++i];
         } else if (arg == "--pace") {
             if (i + 1 >= argc) {
                 error = "--pace needs a value: console or 11ms";

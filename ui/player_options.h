@@ -12,6 +12,7 @@ struct PlayerOptions {
     PacingMode Pace = PacingMode::Console;
     bool ReportFps = false;
     std::string Cartridge; // empty: just the main window
+    std::string GamesDirectory; // empty: the catalogue's files are read from the working directory
 };
 
 enum class PlayerCommand { Run, Help, Version, Usage };

@@ -20,6 +20,9 @@ done
 # The installed runner runs a cartridge.
 out=$("$prefix/bin/tenbrook-headless" "$cartridge" --frames 5 2>&1) || fail "installed tenbrook-headless failed: $out"
 case $out in *"frames=5 status="*) ;; *) fail "installed tenbrook-headless printed: $out" ;; esac
+# The installed player answers without a display.
+out=$(env -u DISPLAY QT_QPA_PLATFORM= "$prefix/bin/tenbrook" --version 2>&1) || fail "installed tenbrook --version failed: $out"
+case $out in "tenbrook "*) ;; *) fail "installed tenbrook --version printed: $out" ;; esac
 
 entry=$prefix/share/applications/tenbrook.desktop
 if [ -f "$entry" ]; then

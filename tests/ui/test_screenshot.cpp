@@ -9,6 +9,7 @@
 #include "core/machine.h"
 #include "tia/audio/samples.h"
 #include "tia/video/frame.h"
+#include "ui/run_loop.h"
 #include "ui/screenshot.h"
 #include "ui_test_support.h"
 
@@ -113,6 +114,32 @@ TEST_F(Screenshots, AnUnwritablePicturesFolderGivesAnErrorNamingTheFile) {
         << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("cannot be created"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Scratch.filePath(QStringLiteral("Pictures/Tenbrook"))));
+}
+
+TEST_F(Screenshots, F12DuringAGameSavesItsPictureOrShowsWhyNotAndTheGameGoesOn) {
+    WriteCartridge("airseaba.bin", VsyncCartridge(0x84));
+    const QString folder = Scratch.filePath(QStringLiteral("Pictures/Tenbrook"));
+    PlayerWindows::When([] { return RunDepth() == 1 && Machine.FrameCounter >= 3; }, [this, folder] {
+        SendKey(Display.get(), Qt::Key_F12, true);
+        const QStringList saved = QDir(folder).entryList({QStringLiteral("airseaba-*.png")});
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(Decoded(folder + QLatin1Char('/') + saved[0]),
+                  Form1->xmg.Surfaces[0].convertToFormat(QImage::Format_RGB32));
+        EXPECT_TRUE(Messages.isEmpty());
+
+        QDir(folder).removeRecursively();
+        QFile blocker(folder); // a file where the folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SendKey(Display.get(), Qt::Key_F12, true); // returns once the message is answered
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].contains(folder + QStringLiteral("/airseaba-"))) << Messages[0].toStdString();
+        EXPECT_TRUE(Sound.Playing);
+        const int frames = Frames();
+        PlayerWindows::When([frames] { return Frames() >= frames + 3; }, [this] { SendKey(Display.get(), Qt::Key_Escape, true); });
+    });
+    ClickSlot(1);
+    EXPECT_EQ(RunDepth(), 0);
 }
 
 } // namespace
