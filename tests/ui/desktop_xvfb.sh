@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The desktop conveniences on the real player under Xvfb, started as `tenbrook --report-fps
+# game.bin` with an empty home folder: the settings file names the game among the recent ones
+# within a few seconds, F12 writes a PNG under ~/Pictures/Tenbrook/, and Pause makes the frame
+# rate reports fall to 0 until a second Pause brings them back to about 60.
+#   desktop_xvfb.sh PLAYER GAME_BIN
+# Exit status 77 (skipped) only when Xvfb is not installed.
+set -u
+player=$(realpath "$1")
+cartridge=$(realpath "$2")
+
+command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb is not installed"; exit 77; }
+command -v xdotool >/dev/null 2>&1 || { echo "FAIL: xdotool is not installed"; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=
+player_pid=
+cleanup() {
+  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null && wait "$player_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- player's output"; cat "$work/player.log"; exit 1; }
+
+for n in $(seq 161 230); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=:$n
+  for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+done
+[ -n "$xvfb_pid" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+
+home=$work/home
+mkdir -p "$home" "$work/games"
+cp "$cartridge" "$work/games/game.bin"
+: >"$work/player.log"
+(cd "$work/games" && exec env -u XDG_PICTURES_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+  QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$player" --report-fps game.bin) \
+  >"$work/player.log" 2>&1 &
+player_pid=$!
+
+# Reports seen so far, one number a line.
+reports() { grep -o '^fps=[0-9.]*' "$work/player.log" | cut -d= -f2; }
+# Waits up to $1 s for $2 more reports than there are now; prints the new ones.
+new_reports() {
+  local before count
+  before=$(reports | wc -l)
+  for _ in $(seq $(($1 * 10))); do
+    count=$(reports | wc -l)
+    [ $((count - before)) -ge "$2" ] && break
+    sleep 0.1
+  done
+  reports | tail -n +$((before + 1))
+}
+
+game=
+for _ in $(seq 300); do
+  game=$(xdotool search --onlyvisible --name '^game\.bin$' 2>/dev/null | head -n 1)
+  [ -n "$game" ] && break
+  sleep 0.1
+done
+[ -n "$game" ] || fail "no display window captioned game.bin"
+
+settings=$home/.config/Tenbrook/Tenbrook.conf
+for _ in $(seq 50); do grep -q 'game\.bin' "$settings" 2>/dev/null && break; sleep 0.1; done
+grep -q "$work/games/game.bin" "$settings" 2>/dev/null || fail "the settings file does not name game.bin: $(cat "$settings" 2>&1)"
+echo "ok   the settings file names game.bin among the recent games"
+
+[ -n "$(new_reports 10 2)" ] || fail "no fps reports"
+
+xdotool windowactivate --sync "$game" 2>/dev/null || xdotool windowfocus --sync "$game"
+xdotool key F12
+for _ in $(seq 50); do ls "$home/Pictures/Tenbrook/"game-*.png >/dev/null 2>&1 && break; sleep 0.1; done
+shot=$(ls "$home/Pictures/Tenbrook/"game-*.png 2>/dev/null | head -n 1)
+[ -n "$shot" ] || fail "F12 wrote no PNG under \$HOME/Pictures/Tenbrook/"
+case $(identify -format '%wx%h' "$shot" 2>&1) in 320x300) ;; *) fail "the screenshot is not 320 x 300" ;; esac
+echo "ok   F12 wrote $(basename "$shot")"
+
+xdotool key Pause
+new_reports 1 1 >/dev/null # the second that held the key press
+paused=$(new_reports 5 2)
+echo "     reports while paused: $(echo $paused)"
+for r in $paused; do [ "$r" = "0.0" ] || fail "a report while paused is $r, not 0"; done
+[ -n "$paused" ] || fail "no reports while paused"
+echo "ok   paused: the reports fall to 0"
+
+xdotool key Pause
+new_reports 1 1 >/dev/null
+resumed=$(new_reports 5 2)
+echo "     reports after the second Pause: $(echo $resumed)"
+[ -n "$resumed" ] || fail "no reports after the second Pause"
+for r in $resumed; do
+  awk -v r="$r" 'BEGIN { exit !(r >= 50 && r <= 70) }' || fail "a report after the second Pause is $r, not about 60"
+done
+echo "ok   resumed: the reports are back at about 60"
+echo "desktop test passed"
