@@ -51,7 +51,6 @@ void TForm2::showEvent(QShowEvent* event) {
 
 void TForm2::StretchSurface(const QImage& surface) {
     Picture = &surface;
-    Destination = QRect(QPoint(0, 0), frameGeometry().size());
     update();
 }
 
@@ -62,7 +61,7 @@ void TForm2::paintEvent(QPaintEvent*) {
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(Destination, *Picture);
+    painter.drawImage(rect(), *Picture); // the client area, however large the window's frame
 }
 
 void TForm2::FormKeyDown(int& key) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QImage>
-#include <QRect>
 #include <QWidget>
 
 class TForm2 : public QWidget {
@@ -15,7 +14,7 @@ public:
     static constexpr QSize SmallestSize{160, 160};
     static constexpr QSize LargestSize{1024, 768};
 
-    // Draws surface at (0, 0, outer width, outer height) of the client area at the next paint.
+    // Draws surface stretched onto the whole client area at the next paint.
     void StretchSurface(const QImage& surface);
 
     void FormKeyDown(int& key);
@@ -33,7 +32,6 @@ private:
     void ApplyOuterSizeLimits();
 
     const QImage* Picture = nullptr;
-    QRect Destination;
     bool SizedOnce = false;
 };
 
