@@ -51,6 +51,7 @@ void TForm2::showEvent(QShowEvent* event) {
 
 void TForm2::StretchSurface(const QImage& surface) {
     Picture = &surface;
+    FramePending = true;
     update();
 }
 
@@ -60,8 +61,15 @@ void TForm2::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(rect(), *Picture); // the client area, however large the window's frame
+    // Device pixels, so that each one shows one surface pixel whatever the screen's scaling.
+    const qreal ratio = devicePixelRatio();
+    const QSize client = (QSizeF(size()) * ratio).toSize();
+    if (FramePending || Stretched.Image().size() != client) {
+        Stretched.Draw(*Picture, client, ratio);
+        FramePending = false;
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), Stretched.Image());
 }
 
 void TForm2::FormKeyDown(int& key) {

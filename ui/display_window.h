@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "ui/stretched_picture.h"
+
 class TForm2 : public QWidget {
 public:
     explicit TForm2(QWidget* parent = nullptr);
@@ -14,7 +16,8 @@ public:
     static constexpr QSize SmallestSize{160, 160};
     static constexpr QSize LargestSize{1024, 768};
 
-    // Draws surface stretched onto the whole client area at the next paint.
+    // Shows surface, stretched onto the whole client area without smoothing, from the next paint
+    // on; the surface must outlive the window or the next call.
     void StretchSurface(const QImage& surface);
 
     void FormKeyDown(int& key);
@@ -32,6 +35,8 @@ private:
     void ApplyOuterSizeLimits();
 
     const QImage* Picture = nullptr;
+    StretchedPicture Stretched;
+    bool FramePending = false; // a frame handed over since the last stretch
     bool SizedOnce = false;
 };
 

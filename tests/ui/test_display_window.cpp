@@ -1,8 +1,10 @@
+#include <QPainter>
 #include <QTest>
 
 #include "core/machine.h"
 #include "ui/key_map.h"
 #include "ui/run_loop.h"
+#include "ui/surface.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -128,6 +130,72 @@ TEST_F(DisplayWindowInput, StartsAt480By450AndKeepsWithinItsSizeLimits) {
     EXPECT_EQ(Display->frameGeometry().size(), QSize(160, 160));
     Display->resize(2000, 1500);
     EXPECT_EQ(Display->frameGeometry().size(), QSize(1024, 768));
+}
+
+// A surface in which every row and every column shows a colour of its own neighbours do not
+// share, so a picture row or column taken from the wrong surface row or column shows.
+QImage PatternSurface(int hueShift = 0) {
+    QImage surface(SurfaceWidth, SurfaceHeight, QImage::Format_Indexed8);
+    QList<QRgb> colours(256);
+    for (int i = 0; i < 256; ++i) colours[i] = qRgb(i, (255 - i + hueShift) & 255, (i * 3 + hueShift) & 255);
+    surface.setColorTable(colours);
+    for (int y = 0; y < SurfaceHeight; ++y)
+        for (int x = 0; x < SurfaceWidth; ++x) surface.setPixel(x, y, static_cast<uint>((x + 7 * y) & 255));
+    return surface;
+}
+
+// The surface as QPainter's own stretch without smoothing shows it on a w x h area.
+QImage PainterStretch(const QImage& surface, QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.drawImage(picture.rect(), surface);
+    return picture;
+}
+
+class DisplayWindowPicture : public PlayerWindows {
+protected:
+    QImage Shown() const { return Display->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+TEST_F(DisplayWindowPicture, TheSurfaceFillsTheClientAreaPixelForPixelAsQPaintersStretch) {
+    const QImage surface = PatternSurface();
+    Display->show();
+    Display->StretchSurface(surface);
+    // Up, down, odd and exact scales, the largest client area (1024 x 768 with the offscreen
+    // frame), and sizes where a step's rounding matters.
+    const QSize sizes[] = {{480, 450}, {640, 600}, {320, 300}, {160, 160}, {161, 173},
+                           {1020, 764}, {501, 451}, {741, 583}, {1000, 700}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        Display->resize(size); // no new frame: the paint stretches the last one to the new size
+        ASSERT_EQ(Display->size(), size);
+        EXPECT_EQ(Shown(), PainterStretch(surface, size));
+    }
+}
+
+TEST_F(DisplayWindowPicture, EachFrameShowsTheSurfacesPixelsAndColoursOfThatMoment) {
+    QImage surface = PatternSurface();
+    Display->show();
+    Display->resize(480, 450);
+    Display->StretchSurface(surface);
+    EXPECT_EQ(Shown(), PainterStretch(surface, {480, 450}));
+
+    surface.setPixel(5, 299, 3); // the bottom row changes
+    surface.setPixel(319, 0, 4); // and the top right pixel
+    Display->StretchSurface(surface);
+    EXPECT_EQ(Shown(), PainterStretch(surface, {480, 450}));
+
+    surface.setColorTable(PatternSurface(40).colorTable()); // another palette, the same pixels
+    Display->StretchSurface(surface);
+    EXPECT_EQ(Shown(), PainterStretch(surface, {480, 450}));
+}
+
+TEST_F(DisplayWindowPicture, BlackUntilTheFirstFrame) {
+    Display->show();
+    Display->resize(200, 180);
+    const QImage shown = Shown();
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(shown.pixel(199, 179), qRgb(0, 0, 0));
 }
 
 } // namespace
