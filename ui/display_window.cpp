@@ -90,10 +90,12 @@ bool TForm2::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         int key = VirtualKeyFromQt(keyEvent->key());
-        if (event->type() == QEvent::KeyPress)
-            FormKeyDown(key);
-        else if (!keyEvent->isAutoRepeat()) // auto-repeat repeats the press only
+        // Auto-repeat repeats the press only, and not even that for a toggle switch.
+        if (event->type() == QEvent::KeyPress) {
+            if (!keyEvent->isAutoRepeat() || AutoRepeatApplies(key)) FormKeyDown(key);
+        } else if (!keyEvent->isAutoRepeat()) {
             FormKeyUp(key);
+        }
         event->accept();
         return true;
     }

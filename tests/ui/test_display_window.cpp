@@ -68,19 +68,51 @@ TEST_F(DisplayWindowInput, EveryKeyOfTheTableChangesItsByteOnPressAndRelease) {
     EXPECT_EQ(StopRequested, 0);
 }
 
-TEST_F(DisplayWindowInput, AutoRepeatRepeatsThePressOnly) {
-    SendKey(Display.get(), Qt::Key_Left, true);
-    SendKey(Display.get(), Qt::Key_F3, true);
-    for (int repeat = 0; repeat < 2; ++repeat) { // Qt's auto-repeat: a release and a press, both marked
-        SendKey(Display.get(), Qt::Key_Left, false, {}, true);
-        SendKey(Display.get(), Qt::Key_Left, true, {}, true);
-        EXPECT_EQ(Machine.SwchaInput, 0xBF); // still held
-        SendKey(Display.get(), Qt::Key_F3, false, {}, true);
-        SendKey(Display.get(), Qt::Key_F3, true, {}, true);
+TEST_F(DisplayWindowInput, AutoRepeatRepeatsTheHeldKeysPressOnly) {
+    struct Case {
+        int QtKey;
+        InputBytes Held;
+    };
+    constexpr InputBytes start{0xFF, 0x3F, 0x80, 0x80};
+    const Case cases[] = {
+        {Qt::Key_Left, {0xBF, 0x3F, 0x80, 0x80}}, {Qt::Key_W, {0xFE, 0x3F, 0x80, 0x80}},
+        {Qt::Key_Space, {0xFF, 0x3F, 0x00, 0x80}}, {Qt::Key_Control, {0xFF, 0x3F, 0x80, 0x00}},
+        {Qt::Key_F1, {0xFF, 0x3E, 0x80, 0x80}},    {Qt::Key_F2, {0xFF, 0x3D, 0x80, 0x80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.QtKey);
+        ResetMachine(AddressSpace);
+        SendKey(Display.get(), c.QtKey, true, {}, true); // a repeated press alone presses the key
+        EXPECT_EQ(Inputs(), c.Held);
+        for (int repeat = 0; repeat < 2; ++repeat) { // Qt's auto-repeat: a release and a press, both marked
+            SendKey(Display.get(), c.QtKey, false, {}, true);
+            SendKey(Display.get(), c.QtKey, true, {}, true);
+            EXPECT_EQ(Inputs(), c.Held);
+        }
+        SendKey(Display.get(), c.QtKey, false);
+        EXPECT_EQ(Inputs(), start);
     }
-    EXPECT_EQ(Machine.SwchbInput, 0x37); // three presses toggled colour three times
-    SendKey(Display.get(), Qt::Key_Left, false);
-    EXPECT_EQ(Machine.SwchaInput, 0xFF);
+}
+
+TEST_F(DisplayWindowInput, AToggleSwitchFlipsOncePerPhysicalPressHoweverLongItIsHeld) {
+    const std::pair<int, uint8_t> toggles[] = {{Qt::Key_F3, 0x08}, {Qt::Key_F4, 0x40}, {Qt::Key_F5, 0x80}};
+    for (const auto& [qtKey, bit] : toggles) {
+        SCOPED_TRACE(qtKey);
+        ResetMachine(AddressSpace);
+        const uint8_t flipped = static_cast<uint8_t>(0x3F ^ bit);
+        SendKey(Display.get(), qtKey, true);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            SendKey(Display.get(), qtKey, false, {}, true);
+            SendKey(Display.get(), qtKey, true, {}, true);
+        }
+        SendKey(Display.get(), qtKey, false);
+        EXPECT_EQ(Machine.SwchbInput, flipped);
+        SendKey(Display.get(), qtKey, true, {}, true); // a stray repeat without a press: nothing
+        EXPECT_EQ(Machine.SwchbInput, flipped);
+        SendKey(Display.get(), qtKey, true); // the next press flips it back
+        SendKey(Display.get(), qtKey, false);
+        EXPECT_EQ(Machine.SwchbInput, 0x3F);
+    }
 }
 
 TEST_F(DisplayWindowInput, MouseZonesOfA480By420ClientArea) {
