@@ -5,7 +5,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libsdl2-dev dasm libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick xdotool desktop-file-utils
+  xvfb xauth imagemagick xdotool twm x11-utils desktop-file-utils
   clang libclang-rt-14-dev valgrind sox time
 )
 missing=()

@@ -60,20 +60,48 @@ void TForm2::showEvent(QShowEvent* event) {
     }
 }
 
+QRect TForm2::PictureRect() const {
+    if (!isFullScreen()) return rect();
+    // Full screen keeps the proportions of the window's initial size, centred on black.
+    const QSize fitted = InitialSize.scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+QRect TForm2::StretchOnto(const QRect& target) {
+    const qreal ratio = devicePixelRatio();
+    const QRect changed = Stretched.Draw(*Picture, (QSizeF(target.size()) * ratio).toSize(), ratio);
+    if (changed.isEmpty()) return {};
+    // Device rows back to window rows, rounded outwards.
+    const int top = static_cast<int>(changed.top() / ratio);
+    const int bottom = static_cast<int>((changed.bottom() + 1) / ratio + 0.999);
+    return QRect(target.left(), target.top() + top, target.width(), bottom - top);
+}
+
 void TForm2::StretchSurface(const QImage& surface) {
     Picture = &surface;
-    Destination = QRect(QPoint(0, 0), frameGeometry().size());
-    update();
+    const QRect changed = StretchOnto(PictureRect());
+    Unpainted += changed;
+    update(changed);
+}
+
+void TForm2::RepaintChanged() {
+    if (Unpainted.isEmpty()) return;
+    repaint(Unpainted);
 }
 
 void TForm2::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    Unpainted = QRegion();
     if (!Picture || Picture->isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(Destination, *Picture);
+    const QRect target = PictureRect();
+    // A new size draws the whole picture again.
+    if (Stretched.Image().size() != (QSizeF(target.size()) * devicePixelRatio()).toSize()) StretchOnto(target);
+    if (target != rect()) painter.fillRect(rect(), Qt::black);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(target.topLeft(), Stretched.Image());
 }
 
 void TForm2::FormKeyDown(int& key) {
@@ -98,10 +126,12 @@ bool TForm2::event(QEvent* event) {
             return true;
         }
         int key = VirtualKeyFromQt(keyEvent->key());
-        if (event->type() == QEvent::KeyPress)
-            FormKeyDown(key);
-        else if (!keyEvent->isAutoRepeat()) // auto-repeat repeats the press only
+        // Auto-repeat repeats the press only, and not even that for a toggle switch.
+        if (event->type() == QEvent::KeyPress) {
+            if (!keyEvent->isAutoRepeat() || AutoRepeatApplies(key)) FormKeyDown(key);
+        } else if (!keyEvent->isAutoRepeat()) {
             FormKeyUp(key);
+        }
         event->accept();
         return true;
     }

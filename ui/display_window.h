@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QImage>
-#include <QRect>
+#include <QRegion>
 #include <QWidget>
+
+#include "ui/stretched_picture.h"
 
 class TForm2 : public QWidget {
 public:
@@ -15,8 +17,12 @@ public:
     static constexpr QSize SmallestSize{160, 160};
     static constexpr QSize LargestSize{1024, 768};
 
-    // Draws surface at (0, 0, outer width, outer height) of the client area at the next paint.
+    // Stretches surface onto the whole client area without smoothing (in full screen onto the
+    // largest rectangle of the window's proportions) and marks what changed for painting; the
+    // surface must outlive the window or the next call.
     void StretchSurface(const QImage& surface);
+    // Paints at once what the last stretches changed.
+    void RepaintChanged();
 
     // Full screen and back to the window's size (F11, Alt+Enter).
     void ToggleFullScreen();
@@ -39,8 +45,13 @@ protected:
 private:
     void ApplyOuterSizeLimits();
 
+    QRect PictureRect() const;
+    // Stretches the surface onto target; returns the window rectangle that changed.
+    QRect StretchOnto(const QRect& target);
+
     const QImage* Picture = nullptr;
-    QRect Destination;
+    StretchedPicture Stretched;
+    QRegion Unpainted; // changed by stretches since the last paint
     bool SizedOnce = false;
 };
 

@@ -23,6 +23,11 @@ const KeyRow* FindRow(int virtualKey) {
 
 } // namespace
 
+bool AutoRepeatApplies(int virtualKey) {
+    const KeyRow* row = FindRow(virtualKey);
+    return !row || !IsToggle(*row);
+}
+
 bool ApplyKeyDown(int virtualKey) {
     if (virtualKey == VirtualKey::Escape) return true;
     if (const KeyRow* row = FindRow(virtualKey)) {

@@ -42,6 +42,13 @@ inline constexpr std::array<KeyRow, 15> KeyTable{{
     {VirtualKey::F5, &MachineState::SwchbInput, 0xFF, 0x80, 0xFF, 0x00},
 }};
 
+// A toggle switch's row: its key down flips bits instead of pressing them.
+constexpr bool IsToggle(const KeyRow& row) { return row.DownXor != 0; }
+
+// Whether an auto-repeated press of the key acts: held keys repeat their press, toggle
+// switches flip once per physical press.
+bool AutoRepeatApplies(int virtualKey);
+
 // Return true for Escape, which ends the run and closes the display window.
 bool ApplyKeyDown(int virtualKey);
 bool ApplyKeyUp(int virtualKey);

@@ -144,7 +144,7 @@ void WaitForDeadline() {
 void RunOneFrame() {
     FrameStatus = RunFrame(AddressSpace, Form1->xmg.RowTables[0].data());
     Form2->StretchSurface(Form1->xmg.Surfaces[0]);
-    Form2->repaint();
+    Form2->RepaintChanged(); // at once; rows the frame left as they were need no painting
     GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
     SubmitSoundFrame();
     Fps().FrameCompleted();

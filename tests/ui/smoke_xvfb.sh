@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Smoke test of the real player: under Xvfb (no window manager) load a cartridge through
+# Smoke test of the real player: under Xvfb, with no window manager or with --twm under twm
+# (frames and title bars: the client area is smaller than the window), load a cartridge through
 # File > Load, check the display window's picture from a screenshot, then leave with File > Exit
 # during the run and expect a clean exit.
-#   smoke_xvfb.sh PLAYER PLAYFIELD_BIN [SCREENSHOT]
-# Exit status 77 (skipped) only when Xvfb is not installed.
+#   smoke_xvfb.sh [--twm] PLAYER PLAYFIELD_BIN [SCREENSHOT]
+# Exit status 77 (skipped) only when Xvfb, or twm for --twm, is not installed.
 set -u
+use_twm=0
+[ "${1:-}" = --twm ] && { use_twm=1; shift; }
 player=$(realpath "$1")
 cartridge=$2
 shot=${3:-}
 
 command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb is not installed"; exit 77; }
+[ "$use_twm" = 0 ] || command -v twm >/dev/null 2>&1 || { echo "skipped: twm is not installed"; exit 77; }
 for tool in xdotool import convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is not installed"; exit 1; }
 done
@@ -17,8 +21,10 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 player_pid=
+twm_pid=
 cleanup() {
   [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null && wait "$player_pid" 2>/dev/null
+  [ -n "$twm_pid" ] && kill "$twm_pid" 2>/dev/null && wait "$twm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -40,6 +46,16 @@ for n in $(seq 90 160); do
   xvfb_pid=
 done
 [ -n "$xvfb_pid" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+if [ "$use_twm" = 1 ]; then
+  # Windows go where the program puts them (twm would wait for a click to place each), and
+  # every font is "fixed", the one font a bare Xvfb has.
+  printf '%s\n' 'UsePPosition "on"' RandomPlacement NoGrabServer 'TitleFont "fixed"' 'ResizeFont "fixed"' \
+    'MenuFont "fixed"' 'IconFont "fixed"' 'IconManagerFont "fixed"' >"$work/twmrc"
+  LC_ALL=C twm -f "$work/twmrc" >"$work/twm.log" 2>&1 &
+  twm_pid=$!
+  sleep 0.5
+  kill -0 "$twm_pid" 2>/dev/null || fail "twm did not start: $(cat "$work/twm.log")"
+fi
 
 # Wait until a window with exactly this name is mapped; prints its id. A loaded machine
 # (the sanitizer suite alongside) may be slow: wait up to ${2:-30} seconds.
@@ -59,59 +75,83 @@ name=$(basename "$cartridge")
 (cd "$work" && exec env QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$player") >"$work/player.log" 2>&1 &
 player_pid=$!
 
+# Keys go to the focused window; twm moves the focus with the pointer, so the pointer goes there too.
+focus() {
+  xdotool mousemove --window "$1" 5 5 2>/dev/null
+  xdotool windowfocus --sync "$1"
+}
 main=$(window_named "Tenbrook:  Atari 2600 VCS Game Player") || { cat "$work/player.log"; fail "no main window"; }
-# The menu may open late under load: try File > Load a few times.
-dialog=
+# The menu and the dialog may react late under load: try File > Load and the file name a few times.
+game=
 for _ in 1 2 3 4 5; do
-  xdotool windowfocus --sync "$main"
-  xdotool key --clearmodifiers alt+f
-  sleep 0.5
-  xdotool key l
-  dialog=$(window_named "Open" 5) && break
-  xdotool key Escape Escape
+  if ! dialog=$(window_named "Open" 1); then
+    focus "$main"
+    xdotool key --clearmodifiers alt+f
+    sleep 0.5
+    xdotool key l
+    dialog=$(window_named "Open" 5) || { xdotool key Escape Escape; continue; }
+  fi
+  focus "$dialog"
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+a # whatever an earlier try typed is replaced
+  xdotool type --delay 20 "$name"
+  xdotool key Return
+  game=$(window_named "$name" 10) && break
 done
-[ -n "$dialog" ] || fail "File > Load opened no dialog"
-xdotool windowfocus --sync "$dialog"
-sleep 0.3
-xdotool type --delay 20 "$name"
-xdotool key Return
-game=$(window_named "$name") || fail "no display window captioned $name"
+[ -n "$game" ] || { cat "$work/player.log"; fail "no display window captioned $name"; }
 png=${shot:-$work/shot.png}
 
-# The display window's client area on the screen (no frame without a window manager).
-eval "$(xdotool getwindowgeometry --shell "$game")"
-[ "$WIDTH" = 480 ] && [ "$HEIGHT" = 450 ] || fail "display window is ${WIDTH}x$HEIGHT, not 480x450"
-colour_at() { # x y inside the window -> #RRGGBB
+# The display window's client area on the screen: X, Y, WIDTH, HEIGHT. Under twm, xdotool
+# getwindowgeometry counts the title bar twice in the position; xwininfo's absolute corner is right.
+client_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print "X=" x " Y=" y " WIDTH=" w " HEIGHT=" h }'
+}
+colour_at() { # x y inside the client area -> #RRGGBB
   convert "$png" -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1
 }
-# The playfield cartridge's bands, its surface stretched 1.5 times: surface row r is window row
-# 1.5 r, TIA pixel p window column 3 p. Colour value v shows built-in palette colour v >> 1.
-check() { # x y expected what
+check_at() { # x y expected what: a client pixel
   local got
   got=$(colour_at "$1" "$2")
   if [ "$got" = "$3" ]; then echo "ok   ($1,$2) $3 $4"; else echo "FAIL ($1,$2) $got, expected $3 $4"; status=1; fi
 }
+# The 320 x 300 surface fills the client area: surface pixel (x, y) shows at the client pixel
+# of its centre, scaled by WIDTH / 320 and HEIGHT / 300.
+check() { # surface_x surface_y expected what
+  check_at $(((2 * $1 + 1) * WIDTH / 640)) $(((2 * $2 + 1) * HEIGHT / 600)) "$3" "$4 (surface $1,$2)"
+}
+# The playfield cartridge's bands; TIA pixel p is surface column 2 p. Colour value v shows
+# built-in palette colour v >> 1. Its picture ends with band 11 on surface rows 217-231; the rows
+# below are blanked, palette index 0, down to the last row, 299, which no frame writes.
 check_picture() {
   status=0
-  check 240 72 "#6058EC" "band 0 background \$84 (hue 8, lum 2)"
-  check 240 192 "#FC6060" "band 5 playfield \$36 (hue 3, lum 3)"
-  check 90 264 "#B838B8" "band 8 background \$44 (hue 4, lum 2), TIA pixel 30"
-  check 360 264 "#FCF874" "band 8 background \$1C (hue 1, lum 6), TIA pixel 120"
-  check 240 336 "#FCFCFC" "band 11 background \$0E (hue 0, lum 7)"
+  check 160 48 "#6058EC" "band 0 background \$84 (hue 8, lum 2)"
+  check 319 48 "#6058EC" "band 0 background, the last column"
+  check 160 128 "#FC6060" "band 5 playfield \$36 (hue 3, lum 3)"
+  check 60 176 "#B838B8" "band 8 background \$44 (hue 4, lum 2), TIA pixel 30"
+  check 240 176 "#FCF874" "band 8 background \$1C (hue 1, lum 6), TIA pixel 120"
+  check 160 224 "#FCFCFC" "band 11 background \$0E (hue 0, lum 7)"
+  check 160 231 "#FCFCFC" "band 11's last line, the picture's last"
+  check 160 232 "#1C1C1C" "the first blanked line below the picture, index 0"
+  check_at $((WIDTH / 2)) $((HEIGHT - 1)) "#1C1C1C" "the client area's bottom row: surface row 299, index 0"
 }
 # The first frames may take a while to show on a loaded machine: look again for up to 20 s.
 for attempt in $(seq 20); do
   sleep 1
+  eval "$(client_geometry "$game")"
   import -window root "$png" || fail "screenshot failed"
   check_picture >"$work/check.txt"
   [ "$status" = 0 ] && break
 done
+echo "display window client area ${WIDTH}x$HEIGHT at ($X,$Y)"
 cat "$work/check.txt"
 [ "$status" = 0 ] || { cat "$work/player.log"; exit 1; }
+# Without a window manager the window has no frame: the 480 x 450 outer size is the client area.
+[ "$use_twm" = 1 ] || [ "${WIDTH}x$HEIGHT" = 480x450 ] || fail "display window is ${WIDTH}x$HEIGHT, not 480x450"
 
 # File > Exit during the run: the run ends and the player exits with status 0.
 for _ in 1 2 3; do
-  xdotool windowfocus --sync "$main"
+  focus "$main"
   xdotool key --clearmodifiers alt+f
   sleep 0.5
   xdotool key x

@@ -1,8 +1,10 @@
+#include <QPainter>
 #include <QTest>
 
 #include "core/machine.h"
 #include "ui/key_map.h"
 #include "ui/run_loop.h"
+#include "ui/surface.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -66,19 +68,51 @@ TEST_F(DisplayWindowInput, EveryKeyOfTheTableChangesItsByteOnPressAndRelease) {
     EXPECT_EQ(StopRequested, 0);
 }
 
-TEST_F(DisplayWindowInput, AutoRepeatRepeatsThePressOnly) {
-    SendKey(Display.get(), Qt::Key_Left, true);
-    SendKey(Display.get(), Qt::Key_F3, true);
-    for (int repeat = 0; repeat < 2; ++repeat) { // Qt's auto-repeat: a release and a press, both marked
-        SendKey(Display.get(), Qt::Key_Left, false, {}, true);
-        SendKey(Display.get(), Qt::Key_Left, true, {}, true);
-        EXPECT_EQ(Machine.SwchaInput, 0xBF); // still held
-        SendKey(Display.get(), Qt::Key_F3, false, {}, true);
-        SendKey(Display.get(), Qt::Key_F3, true, {}, true);
+TEST_F(DisplayWindowInput, AutoRepeatRepeatsTheHeldKeysPressOnly) {
+    struct Case {
+        int QtKey;
+        InputBytes Held;
+    };
+    constexpr InputBytes start{0xFF, 0x3F, 0x80, 0x80};
+    const Case cases[] = {
+        {Qt::Key_Left, {0xBF, 0x3F, 0x80, 0x80}}, {Qt::Key_W, {0xFE, 0x3F, 0x80, 0x80}},
+        {Qt::Key_Space, {0xFF, 0x3F, 0x00, 0x80}}, {Qt::Key_Control, {0xFF, 0x3F, 0x80, 0x00}},
+        {Qt::Key_F1, {0xFF, 0x3E, 0x80, 0x80}},    {Qt::Key_F2, {0xFF, 0x3D, 0x80, 0x80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.QtKey);
+        ResetMachine(AddressSpace);
+        SendKey(Display.get(), c.QtKey, true, {}, true); // a repeated press alone presses the key
+        EXPECT_EQ(Inputs(), c.Held);
+        for (int repeat = 0; repeat < 2; ++repeat) { // Qt's auto-repeat: a release and a press, both marked
+            SendKey(Display.get(), c.QtKey, false, {}, true);
+            SendKey(Display.get(), c.QtKey, true, {}, true);
+            EXPECT_EQ(Inputs(), c.Held);
+        }
+        SendKey(Display.get(), c.QtKey, false);
+        EXPECT_EQ(Inputs(), start);
     }
-    EXPECT_EQ(Machine.SwchbInput, 0x37); // three presses toggled colour three times
-    SendKey(Display.get(), Qt::Key_Left, false);
-    EXPECT_EQ(Machine.SwchaInput, 0xFF);
+}
+
+TEST_F(DisplayWindowInput, AToggleSwitchFlipsOncePerPhysicalPressHoweverLongItIsHeld) {
+    const std::pair<int, uint8_t> toggles[] = {{Qt::Key_F3, 0x08}, {Qt::Key_F4, 0x40}, {Qt::Key_F5, 0x80}};
+    for (const auto& [qtKey, bit] : toggles) {
+        SCOPED_TRACE(qtKey);
+        ResetMachine(AddressSpace);
+        const uint8_t flipped = static_cast<uint8_t>(0x3F ^ bit);
+        SendKey(Display.get(), qtKey, true);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            SendKey(Display.get(), qtKey, false, {}, true);
+            SendKey(Display.get(), qtKey, true, {}, true);
+        }
+        SendKey(Display.get(), qtKey, false);
+        EXPECT_EQ(Machine.SwchbInput, flipped);
+        SendKey(Display.get(), qtKey, true, {}, true); // a stray repeat without a press: nothing
+        EXPECT_EQ(Machine.SwchbInput, flipped);
+        SendKey(Display.get(), qtKey, true); // the next press flips it back
+        SendKey(Display.get(), qtKey, false);
+        EXPECT_EQ(Machine.SwchbInput, 0x3F);
+    }
 }
 
 TEST_F(DisplayWindowInput, MouseZonesOfA480By420ClientArea) {
@@ -128,6 +162,72 @@ TEST_F(DisplayWindowInput, StartsAt480By450AndKeepsWithinItsSizeLimits) {
     EXPECT_EQ(Display->frameGeometry().size(), QSize(160, 160));
     Display->resize(2000, 1500);
     EXPECT_EQ(Display->frameGeometry().size(), QSize(1024, 768));
+}
+
+// A surface in which every row and every column shows a colour of its own neighbours do not
+// share, so a picture row or column taken from the wrong surface row or column shows.
+QImage PatternSurface(int hueShift = 0) {
+    QImage surface(SurfaceWidth, SurfaceHeight, QImage::Format_Indexed8);
+    QList<QRgb> colours(256);
+    for (int i = 0; i < 256; ++i) colours[i] = qRgb(i, (255 - i + hueShift) & 255, (i * 3 + hueShift) & 255);
+    surface.setColorTable(colours);
+    for (int y = 0; y < SurfaceHeight; ++y)
+        for (int x = 0; x < SurfaceWidth; ++x) surface.setPixel(x, y, static_cast<uint>((x + 7 * y) & 255));
+    return surface;
+}
+
+// The surface as QPainter's own stretch without smoothing shows it on a w x h area.
+QImage PainterStretch(const QImage& surface, QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.drawImage(picture.rect(), surface);
+    return picture;
+}
+
+class DisplayWindowPicture : public PlayerWindows {
+protected:
+    QImage Shown() const { return Display->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+TEST_F(DisplayWindowPicture, TheSurfaceFillsTheClientAreaPixelForPixelAsQPaintersStretch) {
+    const QImage surface = PatternSurface();
+    Display->show();
+    Display->StretchSurface(surface);
+    // Up, down, odd and exact scales, the largest client area (1024 x 768 with the offscreen
+    // frame), and sizes where a step's rounding matters.
+    const QSize sizes[] = {{480, 450}, {640, 600}, {320, 300}, {160, 160}, {161, 173},
+                           {1020, 764}, {501, 451}, {741, 583}, {1000, 700}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        Display->resize(size); // no new frame: the paint stretches the last one to the new size
+        ASSERT_EQ(Display->size(), size);
+        EXPECT_EQ(Shown(), PainterStretch(surface, size));
+    }
+}
+
+TEST_F(DisplayWindowPicture, EachFrameShowsTheSurfacesPixelsAndColoursOfThatMoment) {
+    QImage surface = PatternSurface();
+    Display->show();
+    Display->resize(480, 450);
+    Display->StretchSurface(surface);
+    EXPECT_EQ(Shown(), PainterStretch(surface, {480, 450}));
+
+    surface.setPixel(5, 299, 3); // the bottom row changes
+    surface.setPixel(319, 0, 4); // and the top right pixel
+    Display->StretchSurface(surface);
+    EXPECT_EQ(Shown(), PainterStretch(surface, {480, 450}));
+
+    surface.setColorTable(PatternSurface(40).colorTable()); // another palette, the same pixels
+    Display->StretchSurface(surface);
+    EXPECT_EQ(Shown(), PainterStretch(surface, {480, 450}));
+}
+
+TEST_F(DisplayWindowPicture, BlackUntilTheFirstFrame) {
+    Display->show();
+    Display->resize(200, 180);
+    const QImage shown = Shown();
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(shown.pixel(199, 179), qRgb(0, 0, 0));
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // The player's own keys and drops: pause, mute, full screen, and files dropped on either window.
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 
 #include "core/machine.h"
 #include "ui/run_loop.h"
 #include "ui/settings.h"
+#include "ui/surface.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -131,6 +133,35 @@ TEST_F(PlayerKeys, F11AndAltEnterToggleFullScreenAndEscapeLeavesIt) {
     ClickSlot(1);
     EXPECT_FALSE(Display->isFullScreen());
     EXPECT_FALSE(Display->isVisible());
+}
+
+TEST_F(PlayerKeys, FullScreenKeepsTheWindowsProportionsCentredOnBlack) {
+    When([] { return Running(); }, [this] {
+        Press(Qt::Key_F11);
+        const int frames = Frames();
+        When([this, frames] { return Frames() > frames + 2 && Display->size() == Display->screen()->size(); }, [this] {
+            const QImage shown = Display->grab().toImage();
+            const QSize screen = shown.size();
+            const QSize picture = QSize(480, 450).scaled(screen, Qt::KeepAspectRatio);
+            const QRect target(QPoint((screen.width() - picture.width()) / 2, (screen.height() - picture.height()) / 2),
+                               picture);
+            ASSERT_NE(target, QRect(QPoint(0, 0), screen)); // the offscreen screen is square
+            const uint8_t* rgb = BuiltinPalette[Background >> 1];
+            const QRgb background = qRgb(rgb[0], rgb[1], rgb[2]);
+            // Surface row 150 (a background line) lies in the middle of the picture.
+            EXPECT_EQ(shown.pixel(target.center()), background);
+            EXPECT_EQ(shown.pixel(target.left(), target.top() + target.height() / 2), background);
+            EXPECT_EQ(shown.pixel(target.right(), target.top() + target.height() / 2), background);
+            // The bars beside the picture are black.
+            const QPoint outside = target.top() > 0 ? QPoint(screen.width() / 2, target.top() - 1)
+                                                    : QPoint(target.left() - 1, screen.height() / 2);
+            EXPECT_EQ(shown.pixel(outside), qRgb(0, 0, 0));
+            EXPECT_EQ(shown.pixel(screen.width() - 1 - outside.x(), screen.height() - 1 - outside.y()), qRgb(0, 0, 0));
+            SendKey(Display.get(), Qt::Key_Escape, true);
+        });
+    });
+    ClickSlot(1);
+    EXPECT_FALSE(Display->isFullScreen());
 }
 
 TEST_F(PlayerKeys, AFileDroppedOnTheMainWindowStartsLikeFileLoad) {
