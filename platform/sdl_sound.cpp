@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tia/audio/samples.h"
+
 namespace {
 
 // The device's callback reads the buffer round and round; the read position is the write
@@ -54,7 +56,7 @@ public:
     // Opens the default output, paused; false when SDL cannot open one.
     bool Open() {
         SDL_AudioSpec want{};
-        want.freq = 11025;
+        want.freq = OutputSampleRate;
         want.format = AUDIO_U8;
         want.channels = 2;
         want.samples = 256;

@@ -185,7 +185,7 @@ TEST_F(Audio, InitAudioClearsCountersAndVolumesButKeepsDividerAndLevel) {
         ch = ToneChannel{.ToneDivider = 9, .ToneCounter = 5, .ToneVolume = 64, .ToneLevel = 64,
                          .Poly4 = 3, .Poly5 = 4, .Poly9 = 5};
     Machine.Audio.SampleAccumulator = 1234;
-    InitAudio(AudioClock, OutputRate);
+    InitAudio(AudioClockHz, OutputSampleRate);
     for (const ToneChannel& ch : Machine.Audio.Channel) {
         EXPECT_EQ(ch.ToneCounter + ch.ToneVolume + ch.Poly4 + ch.Poly5 + ch.Poly9, 0);
         EXPECT_EQ(ch.ToneDivider, 9);
@@ -195,7 +195,7 @@ TEST_F(Audio, InitAudioClearsCountersAndVolumesButKeepsDividerAndLevel) {
 }
 
 TEST_F(Audio, FirstSampleIsTakenAfterTheThirdTick) {
-    InitAudio(AudioClock, OutputRate);
+    InitAudio(AudioClockHz, OutputSampleRate);
     SetChannel(0, 11, 0, 15); // steps Poly5 on every tick
     uint8_t sample[2];
     GenerateSamples(AddressSpace, sample, 1);
@@ -206,14 +206,14 @@ TEST_F(Audio, FirstSampleIsTakenAfterTheThirdTick) {
 TEST_F(Audio, SilentChannelsGiveAnAllZeroFrameEvenWithLevelsLeftOver) {
     // As a new run starts: images cleared, levels and dividers left by the previous game.
     for (ToneChannel& ch : Machine.Audio.Channel) ch.ToneLevel = 120, ch.ToneDivider = 7;
-    InitAudio(AudioClock, OutputRate);
+    InitAudio(AudioClockHz, OutputSampleRate);
     std::memset(SampleBuffer, 0xAA, sizeof SampleBuffer);
     GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
     for (int i = 0; i < SampleBufferBytes; ++i) ASSERT_EQ(SampleBuffer[i], 0) << i;
 }
 
 TEST_F(Audio, HeldChannelZeroGivesLeft120AndRightSilence) {
-    InitAudio(AudioClock, OutputRate);
+    InitAudio(AudioClockHz, OutputSampleRate);
     SetChannel(0, 0, 0, 15);
     GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
     for (int i = 0; i < SampleBufferBytes; i += 2) {
@@ -225,7 +225,7 @@ TEST_F(Audio, HeldChannelZeroGivesLeft120AndRightSilence) {
 TEST_F(Audio, StreamCarriesOverBetweenCalls) {
     auto start = [] {
         ClearMachineForTesting();
-        InitAudio(AudioClock, OutputRate);
+        InitAudio(AudioClockHz, OutputSampleRate);
         SetChannel(0, 8, 2, 15); // noise
         SetChannel(1, 7, 1, 10);
     };

@@ -1,6 +1,10 @@
 #include "tia/video/frame.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "bus/riot.h"
+#include "tia/audio/samples.h"
 #include "tia/video/renderer.h"
 
 namespace {
@@ -58,3 +62,12 @@ RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
     } while (--Machine.LineCounter > 0);
     return StatusGoOn;
 }
+
+void StartEmulationRun() {
+    ResetMachine(AddressSpace);
+    InitAudio(AudioClockHz, OutputSampleRate);
+    std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
+    Machine.TraceIndex = 0;
+}
+
+int32_t LinesInLastFrame() { return FrameLines - Machine.LineCounter; }

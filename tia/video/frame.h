@@ -7,3 +7,10 @@
 
 // rowTable[k] addresses visual row 299 - k of a 320 x 300 surface of palette indices.
 RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable);
+
+// The emulation's part of starting a run: ResetMachine, InitAudio(AudioClockHz,
+// OutputSampleRate), and the instruction trace cleared (all of TraceBytes and TraceIndex).
+void StartEmulationRun();
+
+// Lines that the last RunFrame copied into the surface.
+int32_t LinesInLastFrame();
