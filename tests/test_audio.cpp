@@ -18,9 +18,9 @@ protected:
 
     // Sets channel c through the TIA's register handlers.
     static void SetChannel(int c, uint8_t audc, uint8_t audf, uint8_t audv) {
-        TiaWriteTable[Audf0Address + c](audf);
-        TiaWriteTable[Audc0Address + c](audc);
-        TiaWriteTable[Audv0Address + c](audv);
+        TiaWriteTable[AUDF0 + c](audf);
+        TiaWriteTable[AUDC0 + c](audc);
+        TiaWriteTable[AUDV0 + c](audv);
     }
 
     static std::string Bits(unsigned (*step)(uint16_t&), int count) {
@@ -163,11 +163,11 @@ TEST_F(Audio, SwitchingFrom9To8AndBackContinuesPoly5WhereItStopped) {
     };
     run(7);
     const uint16_t poly5 = Machine.Audio.Channel[0].Poly5;
-    TiaWriteTable[Audc0Address](8);
+    TiaWriteTable[AUDC0](8);
     run(20);
     EXPECT_EQ(Machine.Audio.Channel[0].Poly5, poly5);
     EXPECT_NE(Machine.Audio.Channel[0].Poly9, 0);
-    TiaWriteTable[Audc0Address](9);
+    TiaWriteTable[AUDC0](9);
     run(24);
     EXPECT_EQ(heard.substr(0, 7) + heard.substr(27), Bits(StepPoly5, 31));
 }

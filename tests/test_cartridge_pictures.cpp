@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "bus/register_addresses.h"
 #include "test_carts_support.h"
 #include "ui/key_map.h"
 
@@ -374,7 +375,7 @@ TEST_F(GameCartridge, CatchScoresAndShowsTheDigitInScoreColours) {
     for (int frame = 0; frame < 400 && AddressSpace[Score0] == 0; ++frame) SteerFrame(true);
     ASSERT_EQ(AddressSpace[Score0], 0x01);
     EXPECT_EQ(AddressSpace[Score1], 0x00);
-    EXPECT_EQ(AddressSpace[0x19], 12); // AUDV0: the catch beep
+    EXPECT_EQ(AddressSpace[AUDV0], 12); // the catch beep
     EXPECT_EQ(AddressSpace[Lives], 4);
     Frame();
     // Top font row of "01" in PF1 (pixels 16-47): '0' = 1110 in the high nibble, '1' = 0010 in the low.

@@ -36,7 +36,7 @@ TEST_F(CpuTest, EveryOpcodeAdvancesByItsLengthAndChargesItsBaseCycles) {
         AddressSpace[0x80] = 0x90; // (zp,X) and (zp),Y pointer: 0x0090
         Machine.Cpu.S = 0xF0;
         if ((op & 0x1F) == 0x10) {
-            static constexpr uint8_t BranchFlag[4] = {0x80, 0x40, 0x01, 0x02}; // N V C Z
+            static constexpr uint8_t BranchFlag[4] = {FlagN, FlagV, FlagC, FlagZ};
             const bool takenWhenSet = op & 0x20;
             Machine.Cpu.P = takenWhenSet ? 0 : BranchFlag[op >> 6];
         }
@@ -443,7 +443,7 @@ TEST_F(CpuTest, ReadModifyWriteGoesThroughTheFullDecodeOnce) {
     Machine.Cpu.X = 0x08;
     Step();
     EXPECT_EQ(SchemeLog(), (std::vector<SchemeAccess>{{0x1F08, 0x10}, {0x1F08, 0x0F}}));
-    EXPECT_EQ(Machine.Cpu.P & 0x82, 0);
+    EXPECT_EQ(Machine.Cpu.P & (FlagN | FlagZ), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "bus/register_addresses.h"
 #include "bus/riot.h"
 #include "core/execution.h"
 #include "tia/video/registers.h"
@@ -150,9 +151,9 @@ void DrawBall(int32_t x) {
 template <int N>
 void DrawPlayer(int32_t x) {
     const TiaState& tia = Machine.Tia;
-    uint8_t g = (AddressSpace[0x25 + N] & 1) ? (N == 0 ? tia.OldGrp0 : tia.OldGrp1)
-                                              : AddressSpace[0x1B + N];
-    if (AddressSpace[0x0B + N] & 0x08) g = BitReverseTable[g];
+    uint8_t g = (AddressSpace[VDELP0 + N] & 1) ? (N == 0 ? tia.OldGrp0 : tia.OldGrp1)
+                                                : AddressSpace[GRP0 + N];
+    if (AddressSpace[REFP0 + N] & 0x08) g = BitReverseTable[g];
     const uint8_t c = N == 0 ? tia.ColorP0 : tia.ColorP1;
     const int32_t w = N == 0 ? tia.P0PixelWidth : tia.P1PixelWidth;
     uint8_t* const layer = N == 0 ? Player0Layer : Player1Layer;
@@ -204,9 +205,9 @@ inline void Consider(int32_t x, int32_t pixel, int32_t& next) {
 
 // Whether a copy starting now would be drawn, from the image bytes alone.
 template <int N>
-inline bool PlayerEnabled() { return AddressSpace[0x1B + N] | AddressSpace[0x25 + N]; }
+inline bool PlayerEnabled() { return AddressSpace[GRP0 + N] | AddressSpace[VDELP0 + N]; }
 template <int N>
-inline bool MissileEnabled() { return AddressSpace[0x1D + N] & ~AddressSpace[0x28 + N] & 0x02; }
+inline bool MissileEnabled() { return AddressSpace[ENAM0 + N] & ~AddressSpace[RESMP0 + N] & 0x02; }
 
 // The first pixel after x at which a player or missile copy that is enabled now starts; 160 if
 // none does. It changes only where a copy is drawn or an instruction writes one of the bytes
@@ -223,7 +224,7 @@ inline int32_t NextCopyStart(int32_t x) {
 // Bit 1 of OldEnabl if VDELBL bit 0 is set, else bit 1 of ENABL.
 inline bool BallEnabled() {
     const uint8_t* const image = AddressSpace;
-    return ((image[0x27] & 1) ? Machine.Tia.OldEnabl : image[0x1F]) & 0x02;
+    return ((image[VDELBL] & 1) ? Machine.Tia.OldEnabl : image[ENABL]) & 0x02;
 }
 
 // Everything that may start at pixel x, in the fixed order: the CPU, the playfield group, the
