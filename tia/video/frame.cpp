@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t FrameLines = 299;
 constexpr int32_t LineCycles = 76;
 constexpr uint8_t PaddleLowest = 33, PaddleHighest = 220;
 
@@ -70,5 +69,3 @@ void StartEmulationRun() {
     std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
     Machine.TraceIndex = 0;
 }
-
-int32_t LinesInLastFrame() { return FrameLines - Machine.LineCounter; }

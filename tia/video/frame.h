@@ -5,6 +5,9 @@
 
 #include "core/machine.h"
 
+// Lines of a frame that no VSYNC write cuts short; LineCounter counts them down from here.
+inline constexpr int32_t FrameLines = 299;
+
 // rowTable[k] addresses visual row 299 - k of a 320 x 300 surface of palette indices.
 RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable);
 
@@ -12,5 +15,5 @@ RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable);
 // OutputSampleRate), and the instruction trace cleared (all of TraceBytes and TraceIndex).
 void StartEmulationRun();
 
-// Lines that the last RunFrame copied into the surface.
-int32_t LinesInLastFrame();
+// Lines that the last RunFrame copied into the surface (inline: the runners ask every frame).
+inline int32_t LinesInLastFrame() { return FrameLines - Machine.LineCounter; }
