@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bus/bus.h"
+#include "bus/register_addresses.h"
 #include "core/machine.h"
 #include "tia/audio/samples.h"
 #include "tia/audio/tone.h"
@@ -21,6 +22,12 @@ protected:
         TiaWriteTable[AUDF0 + c](audf);
         TiaWriteTable[AUDC0 + c](audc);
         TiaWriteTable[AUDV0 + c](audv);
+    }
+
+    // One tick of the audio clock for channel c of the machine's AddressSpace.
+    static void TickChannel(int c) {
+        if (c == 0) TickChannelIn<0>(AddressSpace);
+        else TickChannelIn<1>(AddressSpace);
     }
 
     static std::string Bits(unsigned (*step)(uint16_t&), int count) {

@@ -20,9 +20,6 @@ inline void TickChannelIn(const uint8_t* as) {
     }
 }
 
-// The same for channel c (0 or 1) of the machine's own AddressSpace.
-void TickChannel(int c);
-
 // Steps an n-bit XNOR polynomial counter tapped at bit t; returns the output bit (old bit 0).
 template <unsigned N, unsigned T>
 constexpr unsigned StepPoly(uint16_t& counter) {
