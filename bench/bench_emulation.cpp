@@ -7,6 +7,7 @@
 
 #include "bench/cartridge_run.h"
 #include "bus/bus.h"
+#include "bus/register_addresses.h"
 #include "bus/riot.h"
 #include "core/execution.h"
 #include "tia/video/renderer.h"
@@ -45,8 +46,8 @@ template <std::size_t N>
 void LoadProgram(const uint8_t (&code)[N]) {
     ClearMachineForTesting();
     std::memcpy(AddressSpace + CartridgeWindowBase, code, N);
-    AddressSpace[0x1FFC] = 0x00;
-    AddressSpace[0x1FFD] = 0xF0;
+    AddressSpace[ResetVector] = 0x00;
+    AddressSpace[ResetVector + 1] = 0xF0;
     ResetMachine(AddressSpace);
 }
 
@@ -82,18 +83,18 @@ void CpuInstructions(benchmark::State& state) {
 // A line with every object on it and colour writes in mid-line, ending in WSYNC.
 constexpr uint8_t BusyLine[] = {
     0xA5, 0x80,       // F000 LDA $80
-    0x85, 0x09,       // F002 STA COLUBK
+    0x85, COLUBK,     // F002 STA COLUBK
     0xE6, 0x80,       // F004 INC $80
     0xEA, 0xEA, 0xEA, // F006 NOP x3
-    0x85, 0x08,       // F009 STA COLUPF
+    0x85, COLUPF,     // F009 STA COLUPF
     0xEA, 0xEA,       // F00B NOP x2
-    0x85, 0x06,       // F00D STA COLUP0
-    0x85, 0x02,       // F00F STA WSYNC
+    0x85, COLUP0,     // F00D STA COLUP0
+    0x85, WSYNC,      // F00F STA WSYNC
     0x4C, 0x00, 0xF0, // F011 JMP $F000
 };
 
 // Writes a TIA register as an instruction ending at `cycle` of the line would.
-void WriteTiaAt(uint8_t reg, uint8_t value, int32_t cycle = 0) {
+void WriteTiaAt(uint16_t reg, uint8_t value, int32_t cycle = 0) {
     Machine.CyclesInLine = cycle;
     Machine.Cpu.InstructionCycles = 0;
     TiaWriteTable[reg](value);
@@ -101,17 +102,17 @@ void WriteTiaAt(uint8_t reg, uint8_t value, int32_t cycle = 0) {
 
 void SetUpBusyLine() {
     LoadProgram(BusyLine);
-    const uint8_t registers[][2] = {
-        {0x04, 0x03}, {0x05, 0x25}, {0x06, 0x1E}, {0x07, 0x86}, {0x08, 0xC6}, {0x09, 0x90},
-        {0x0A, 0x31}, {0x0D, 0xF0}, {0x0E, 0x81}, {0x0F, 0x5A}, {0x1B, 0xA5}, {0x1C, 0x3C},
-        {0x1D, 0x02}, {0x1E, 0x02}, {0x1F, 0x02},
+    const uint16_t registers[][2] = {
+        {NUSIZ0, 0x03}, {NUSIZ1, 0x25}, {COLUP0, 0x1E}, {COLUP1, 0x86}, {COLUPF, 0xC6},
+        {COLUBK, 0x90}, {CTRLPF, 0x31}, {PF0, 0xF0},    {PF1, 0x81},    {PF2, 0x5A},
+        {GRP0, 0xA5},   {GRP1, 0x3C},   {ENAM0, 0x02},  {ENAM1, 0x02},  {ENABL, 0x02},
     };
-    for (const auto& r : registers) WriteTiaAt(r[0], r[1]);
-    WriteTiaAt(0x10, 0, 40); // RESP0: pixel 57
-    WriteTiaAt(0x11, 0, 60); // RESP1: pixel 117
-    WriteTiaAt(0x12, 0, 30); // RESM0: pixel 26
-    WriteTiaAt(0x13, 0, 50); // RESM1: pixel 86
-    WriteTiaAt(0x14, 0, 45); // RESBL: pixel 71
+    for (const auto& r : registers) WriteTiaAt(r[0], static_cast<uint8_t>(r[1]));
+    WriteTiaAt(RESP0, 0, 40); // pixel 57
+    WriteTiaAt(RESP1, 0, 60); // pixel 117
+    WriteTiaAt(RESM0, 0, 30); // pixel 26
+    WriteTiaAt(RESM1, 0, 50); // pixel 86
+    WriteTiaAt(RESBL, 0, 45); // pixel 71
     Machine.CyclesInLine = 0;
 }
 

@@ -50,10 +50,7 @@ inline bool StartCartridge(const std::string& path) {
     SetHost(&host);
     ClearMachineForTesting();
     if (LoadCartridge(path.c_str()) != 0) return false;
-    ResetMachine(AddressSpace);
-    InitAudio(31400, 11025);
-    std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
-    Machine.TraceIndex = 0;
+    StartEmulationRun();
     return true;
 }
 

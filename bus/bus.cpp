@@ -9,15 +9,15 @@ static uint8_t ReadCollision() {
     constexpr uint8_t Mask = N == 6 ? 0x80 : 0xC0;
     const uint8_t v =
         static_cast<uint8_t>((((Machine.Tia.CollisionWord >> (2 * N)) & 3) << 6) & Mask);
-    AddressSpace[0x30 + N] = v;
+    AddressSpace[CXM0P + N] = v;
     return v;
 }
 
-static uint8_t ReadInpt0() { return AddressSpace[0x38]; }
-static uint8_t ReadInpt1() { return AddressSpace[0x39]; }
+static uint8_t ReadInpt0() { return AddressSpace[INPT0]; }
+static uint8_t ReadInpt1() { return AddressSpace[INPT1]; }
 static uint8_t ReadUndefined() { return UndefinedTiaRead; }
-static uint8_t ReadInpt4() { return AddressSpace[0x3C] = Machine.Inpt4Input; }
-static uint8_t ReadInpt5() { return AddressSpace[0x3D] = Machine.Inpt5Input; }
+static uint8_t ReadInpt4() { return AddressSpace[INPT4] = Machine.Inpt4Input; }
+static uint8_t ReadInpt5() { return AddressSpace[INPT5] = Machine.Inpt5Input; }
 
 const TiaReadHandler TiaReadTable[16] = {
     ReadCollision<0>, ReadCollision<1>, ReadCollision<2>, ReadCollision<3>,

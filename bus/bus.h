@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "bus/register_addresses.h"
 #include "core/machine.h"
 
 using TiaWriteHandler = void (*)(uint8_t value);
@@ -10,7 +11,7 @@ using TiaReadHandler = uint8_t (*)();
 using RiotWriteHandler = void (*)(uint8_t value);
 using RiotReadHandler = uint8_t (*)();
 
-extern const TiaWriteHandler TiaWriteTable[45]; // indexed by address & 0x3F, 0x00-0x2C
+extern const TiaWriteHandler TiaWriteTable[TiaWriteRegisterCount]; // by address & 0x3F, VSYNC-CXCLR
 extern const TiaReadHandler TiaReadTable[16];   // indexed by address & 0x0F
 extern const RiotWriteHandler RiotWriteTable[32]; // indexed by address & 0x1F
 extern const RiotReadHandler RiotReadTable[8];    // indexed by address & 0x07
@@ -22,7 +23,7 @@ inline constexpr uint8_t UndefinedTiaRead = 0x00;
 
 inline void BusWriteTia(uint32_t a, uint8_t value) {
     const uint32_t r = a & 0x3F;
-    if (r <= 0x2C)
+    if (r < TiaWriteRegisterCount)
         TiaWriteTable[r](value);
     else if (r == 0x3F)
         Machine.Cart.BankScheme(0x3F, value);

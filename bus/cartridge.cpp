@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "bus/bank_schemes.h"
+#include "bus/register_addresses.h"
 #include "core/host.h"
 #include "core/machine.h"
 
@@ -142,7 +143,7 @@ int LoadCartridge(const char* fileName) {
     Machine.Cart.RomChecksum = sum;
     FillStartingWindow(scheme, n);
     Machine.Cart.BankScheme = scheme;
-    Machine.Cpu.PC = static_cast<uint16_t>((AddressSpace[0x1FFC] | AddressSpace[0x1FFD] << 8) & 0x1FFF);
+    Machine.Cpu.PC = static_cast<uint16_t>((AddressSpace[ResetVector] | AddressSpace[ResetVector + 1] << 8) & 0x1FFF);
     Machine.TraceIndex = 0;
     host.ShowDisplayWindow();
     return 0;

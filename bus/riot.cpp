@@ -1,18 +1,14 @@
 #include "bus/riot.h"
 
 #include "bus/bus.h"
+#include "bus/register_addresses.h"
 #include "core/machine.h"
 
 namespace {
 
-constexpr uint32_t SwchaImage = 0x280;
-constexpr uint32_t SwchbImage = 0x282;
-constexpr uint32_t TimintImage = 0x285;
-constexpr uint32_t TimerWriteImages = 0x294; // TIM1T, TIM8T, TIM64T, T1024T in that order
-
 void SetExpired() {
     Machine.Riot.TimerExpired = 1;
-    AddressSpace[TimintImage] = 0x80;
+    AddressSpace[TIMINT] = 0x80;
 }
 
 // One step of an 8-, 64- or 1024-cycle interval; d <= 8 decrements the count at most once.
@@ -33,14 +29,15 @@ void TickInterval(int32_t d) {
 }
 
 // Writes to SWCHA/SWCHB only refresh the image from the live input; the ports are inputs.
-void WriteSwcha(uint8_t) { AddressSpace[SwchaImage] = Machine.SwchaInput; }
-void WriteSwchb(uint8_t) { AddressSpace[SwchbImage] = Machine.SwchbInput; }
+void WriteSwcha(uint8_t) { AddressSpace[SWCHA] = Machine.SwchaInput; }
+void WriteSwchb(uint8_t) { AddressSpace[SWCHB] = Machine.SwchbInput; }
 void IgnoreWrite(uint8_t) {}
 
+// Index 0-3: TIM1T, TIM8T, TIM64T, T1024T.
 template <int Index, int32_t Interval, TimerTickHandler Tick>
 void WriteTimer(uint8_t v) {
     RiotState& riot = Machine.Riot;
-    AddressSpace[TimerWriteImages + Index] = v;
+    AddressSpace[TIM1T + Index] = v;
     riot.TimerCount = v;
     if constexpr (Interval > 1) {
         // The writing instruction's own cycles are advanced right after it ends, so the
@@ -50,7 +47,7 @@ void WriteTimer(uint8_t v) {
     }
     riot.TimerTick = Tick;
     riot.TimerExpired = 0;
-    AddressSpace[TimintImage] = 0x00;
+    AddressSpace[TIMINT] = 0x00;
 }
 
 constexpr RiotWriteHandler WriteTim1t = WriteTimer<0, 1, Tick1>;
@@ -58,13 +55,13 @@ constexpr RiotWriteHandler WriteTim8t = WriteTimer<1, 8, Tick8>;
 constexpr RiotWriteHandler WriteTim64t = WriteTimer<2, 64, Tick64>;
 constexpr RiotWriteHandler WriteT1024t = WriteTimer<3, 1024, Tick1024>;
 
-uint8_t ReadSwcha() { return AddressSpace[SwchaImage]; }
-uint8_t ReadSwchb() { return AddressSpace[SwchbImage]; }
+uint8_t ReadSwcha() { return AddressSpace[SWCHA]; }
+uint8_t ReadSwchb() { return AddressSpace[SWCHB]; }
 uint8_t ReadUndefined() { return UndefinedRiotRead; }
 uint8_t ReadIntim() { return Machine.Riot.TimerCount; }
 uint8_t ReadTimint() {
-    const uint8_t v = AddressSpace[TimintImage];
-    AddressSpace[TimintImage] = 0x00;
+    const uint8_t v = AddressSpace[TIMINT];
+    AddressSpace[TIMINT] = 0x00;
     return v;
 }
 

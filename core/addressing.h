@@ -15,9 +15,6 @@
 
 namespace opcodes {
 
-inline constexpr uint8_t FlagC = 0x01, FlagZ = 0x02, FlagI = 0x04, FlagD = 0x08, FlagB = 0x10,
-                         FlagV = 0x40, FlagN = 0x80;
-
 inline uint16_t Operand16(const uint8_t* as, uint32_t a) {
     return static_cast<uint16_t>(as[a + 1] | as[a + 2] << 8);
 }
@@ -183,7 +180,7 @@ void Skip(uint8_t*, uint32_t) {
 
 inline void SetCarry(bool c) {
     uint8_t& p = Machine.Cpu.P;
-    p = static_cast<uint8_t>((p & ~FlagC) | (c ? FlagC : 0));
+    p = static_cast<uint8_t>((p & AllFlagsBut(FlagC)) | (c ? FlagC : 0));
 }
 
 inline uint8_t ShiftLeft(uint8_t v) {
@@ -216,7 +213,7 @@ inline uint8_t Decrement(uint8_t v) { return static_cast<uint8_t>(v - 1); }
 inline void AddWithCarry(uint8_t m) {
     CpuState& cpu = Machine.Cpu;
     const uint32_t c = cpu.P & FlagC;
-    cpu.P &= 0x3C;
+    cpu.P &= AllFlagsBut(FlagN | FlagV | FlagZ | FlagC);
     const uint32_t s = cpu.A + m + c;
     const uint8_t r = static_cast<uint8_t>(s);
     if (~(cpu.A ^ m) & (cpu.A ^ r) & 0x80)
@@ -242,7 +239,7 @@ inline void AddWithCarry(uint8_t m) {
 inline void SubtractWithBorrow(uint8_t m) {
     CpuState& cpu = Machine.Cpu;
     const int32_t b = 1 - (cpu.P & FlagC);
-    cpu.P &= 0x3C;
+    cpu.P &= AllFlagsBut(FlagN | FlagV | FlagZ | FlagC);
     const int32_t d = cpu.A - m - b;
     const uint8_t r = static_cast<uint8_t>(d);
     if ((cpu.A ^ m) & (cpu.A ^ r) & 0x80)

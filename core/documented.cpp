@@ -1,4 +1,5 @@
 // The 151 documented 6502 opcodes.
+#include "bus/register_addresses.h"
 #include "core/addressing.h"
 #include "core/handlers.h"
 
@@ -14,7 +15,7 @@ void Ldy(uint8_t m) { SetNZ(Cpu.Y = m); }
 void Cpx(uint8_t m) { CompareFlags(Cpu.X, m); }
 void Cpy(uint8_t m) { CompareFlags(Cpu.Y, m); }
 void Bit(uint8_t m) {
-    Cpu.P &= 0x3D;
+    Cpu.P &= AllFlagsBut(FlagN | FlagV | FlagZ);
     if ((Cpu.A & m) == 0)
         Cpu.P |= FlagZ;
     Cpu.P |= m & (FlagN | FlagV);
@@ -35,8 +36,8 @@ void IncrementY() { SetNZ(++Cpu.Y); }
 void DecrementX() { SetNZ(--Cpu.X); }
 void DecrementY() { SetNZ(--Cpu.Y); }
 
-template <uint8_t Keep, uint8_t Set>
-void ChangeFlag() { Cpu.P = static_cast<uint8_t>((Cpu.P & Keep) | Set); }
+template <uint8_t Clear, uint8_t Set>
+void ChangeFlag() { Cpu.P = static_cast<uint8_t>((Cpu.P & AllFlagsBut(Clear)) | Set); }
 
 template <uint8_t Opcode, uint8_t (*Modify)(uint8_t)>
 void Accumulator(uint8_t*, uint32_t) {
@@ -153,13 +154,13 @@ HANDLER(Iny, Implied<0xC8, IncrementY>)
 HANDLER(Dex, Implied<0xCA, DecrementX>)
 HANDLER(Dey, Implied<0x88, DecrementY>)
 
-HANDLER(Clc, Implied<0x18, ChangeFlag<0xFE, 0x00>>)
-HANDLER(Sec, Implied<0x38, ChangeFlag<0xFF, FlagC>>)
-HANDLER(Cli, Implied<0x58, ChangeFlag<0xFB, 0x00>>)
-HANDLER(Sei, Implied<0x78, ChangeFlag<0xFF, FlagI>>)
-HANDLER(Clv, Implied<0xB8, ChangeFlag<0xBF, 0x00>>)
-HANDLER(Cld, Implied<0xD8, ChangeFlag<0xF7, 0x00>>)
-HANDLER(Sed, Implied<0xF8, ChangeFlag<0xFF, FlagD>>)
+HANDLER(Clc, Implied<0x18, ChangeFlag<FlagC, 0>>)
+HANDLER(Sec, Implied<0x38, ChangeFlag<0, FlagC>>)
+HANDLER(Cli, Implied<0x58, ChangeFlag<FlagI, 0>>)
+HANDLER(Sei, Implied<0x78, ChangeFlag<0, FlagI>>)
+HANDLER(Clv, Implied<0xB8, ChangeFlag<FlagV, 0>>)
+HANDLER(Cld, Implied<0xD8, ChangeFlag<FlagD, 0>>)
+HANDLER(Sed, Implied<0xF8, ChangeFlag<0, FlagD>>)
 
 HANDLER(Bpl, Branch<0x10, FlagN, false>)
 HANDLER(Bmi, Branch<0x30, FlagN, true>)
@@ -247,5 +248,5 @@ void Brk(uint8_t* as, uint32_t a) {
     Push(static_cast<uint8_t>(r));
     Push(Cpu.P);
     Cpu.P |= FlagB;
-    Cpu.PC = Word(as, 0x1FFE) & 0x1FFF;
+    Cpu.PC = Word(as, BreakVector) & 0x1FFF;
 }

@@ -27,25 +27,32 @@ inline constexpr uint8_t BaseCycleTable[256] = {
 
 extern const OpcodeHandler OpcodeTable[256];
 
+// The status flags in P.
+inline constexpr uint8_t FlagC = 0x01, FlagZ = 0x02, FlagI = 0x04, FlagD = 0x08, FlagB = 0x10,
+                         FlagV = 0x40, FlagN = 0x80;
+
+// A mask that clears the given flags of P and keeps the others.
+constexpr uint8_t AllFlagsBut(uint8_t flags) { return static_cast<uint8_t>(~flags); }
+
 // Runs one instruction at PC and returns its status.
 RunStatus ExecuteInstruction(uint8_t* as);
 
 // The flag and branch helpers are inline: every handler calls them on its hot path.
 inline void SetNZ(uint8_t v) {
     uint8_t& p = Machine.Cpu.P;
-    p &= 0x7D;
-    p |= v == 0 ? 0x02 : (v & 0x80);
+    p &= AllFlagsBut(FlagN | FlagZ);
+    p |= v == 0 ? FlagZ : (v & FlagN);
 }
 
 inline void CompareFlags(uint8_t r, uint8_t m) {
     uint8_t& p = Machine.Cpu.P;
-    p &= 0x7C;
+    p &= AllFlagsBut(FlagN | FlagZ | FlagC);
     const uint8_t d = static_cast<uint8_t>(r - m);
     if (r == m)
-        p |= 0x03;
+        p |= FlagZ | FlagC;
     else if (r > m)
-        p |= 0x01;
-    p |= d & 0x80;
+        p |= FlagC;
+    p |= d & FlagN;
 }
 
 // A taken relative branch from the opcode at a: one cycle, and one more on a page change.

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "bus/register_addresses.h"
+#include "core/execution.h"
+
 MachineState Machine;
 alignas(64) uint8_t MemoryBlock[MemoryBlockSize];
 
@@ -14,13 +17,14 @@ void ResetMachine(uint8_t* as) {
     Machine.SwchaInput = 0xFF;
     Machine.SwchbInput = 0x3F;
     Machine.Paddle0Position = 100;
+    // SWCHA to TIMINT: the port images and a clear TIMINT.
     static constexpr uint8_t RiotImages[6] = {0xFF, 0x00, 0x3F, 0x00, 0x00, 0x00};
-    std::memcpy(as + 0x280, RiotImages, sizeof RiotImages);
+    std::memcpy(as + SWCHA, RiotImages, sizeof RiotImages);
     Machine.Inpt4Input = 0x80;
     Machine.Inpt5Input = 0x80;
     Machine.Tia.VblankOn = 0;
-    Machine.Cpu.PC = ReadWord(as, 0x1FFC) & 0x1FFF;
-    Machine.Cpu.P &= 0xF7;
+    Machine.Cpu.PC = ReadWord(as, ResetVector) & 0x1FFF;
+    Machine.Cpu.P &= AllFlagsBut(FlagD);
     Machine.Tia.CollisionWord = 0;
     Machine.Tia.ScoreMode = 0;
     Machine.CyclesInLine = 0;

@@ -37,7 +37,7 @@ void AndRotateRight(uint8_t v) {
     Cpu.A = static_cast<uint8_t>(t >> 1 | (Cpu.P & FlagC) << 7);
     const bool bit6 = Cpu.A & 0x40, bit5 = Cpu.A & 0x20;
     SetCarry(bit6);
-    Cpu.P = static_cast<uint8_t>((Cpu.P & ~FlagV) | (bit6 != bit5 ? FlagV : 0));
+    Cpu.P = static_cast<uint8_t>((Cpu.P & AllFlagsBut(FlagV)) | (bit6 != bit5 ? FlagV : 0));
     SetNZ(Cpu.A);
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tia/audio/samples.h"
+
 namespace {
 
 // The device's callback reads the buffer round and round; the read position is the write
@@ -57,7 +59,7 @@ public:
     // allowed changes SDL converts for hardware that lacks the format.
     bool Open() {
         SDL_AudioSpec want{};
-        want.freq = 11025;
+        want.freq = OutputSampleRate;
         want.format = AUDIO_S8;
         want.channels = 2;
         want.samples = 256;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bus/bus.h"
+#include "bus/register_addresses.h"
 #include "core/machine.h"
 #include "tia/audio/samples.h"
 #include "tia/audio/tone.h"
@@ -18,9 +19,15 @@ protected:
 
     // Sets channel c through the TIA's register handlers.
     static void SetChannel(int c, uint8_t audc, uint8_t audf, uint8_t audv) {
-        TiaWriteTable[Audf0Address + c](audf);
-        TiaWriteTable[Audc0Address + c](audc);
-        TiaWriteTable[Audv0Address + c](audv);
+        TiaWriteTable[AUDF0 + c](audf);
+        TiaWriteTable[AUDC0 + c](audc);
+        TiaWriteTable[AUDV0 + c](audv);
+    }
+
+    // One tick of the audio clock for channel c of the machine's AddressSpace.
+    static void TickChannel(int c) {
+        if (c == 0) TickChannelIn<0>(AddressSpace);
+        else TickChannelIn<1>(AddressSpace);
     }
 
     static std::string Bits(unsigned (*step)(uint16_t&), int count) {
@@ -163,11 +170,11 @@ TEST_F(Audio, SwitchingFrom9To8AndBackContinuesPoly5WhereItStopped) {
     };
     run(7);
     const uint16_t poly5 = Machine.Audio.Channel[0].Poly5;
-    TiaWriteTable[Audc0Address](8);
+    TiaWriteTable[AUDC0](8);
     run(20);
     EXPECT_EQ(Machine.Audio.Channel[0].Poly5, poly5);
     EXPECT_NE(Machine.Audio.Channel[0].Poly9, 0);
-    TiaWriteTable[Audc0Address](9);
+    TiaWriteTable[AUDC0](9);
     run(24);
     EXPECT_EQ(heard.substr(0, 7) + heard.substr(27), Bits(StepPoly5, 31));
 }
@@ -185,7 +192,7 @@ TEST_F(Audio, InitAudioClearsCountersAndVolumesButKeepsDividerAndLevel) {
         ch = ToneChannel{.ToneDivider = 9, .ToneCounter = 5, .ToneVolume = 64, .ToneLevel = 64,
                          .Poly4 = 3, .Poly5 = 4, .Poly9 = 5};
     Machine.Audio.SampleAccumulator = 1234;
-    InitAudio(AudioClock, OutputRate);
+    InitAudio(AudioClockHz, OutputSampleRate);
     for (const ToneChannel& ch : Machine.Audio.Channel) {
         EXPECT_EQ(ch.ToneCounter + ch.ToneVolume + ch.Poly4 + ch.Poly5 + ch.Poly9, 0);
         EXPECT_EQ(ch.ToneDivider, 9);
@@ -195,7 +202,7 @@ TEST_F(Audio, InitAudioClearsCountersAndVolumesButKeepsDividerAndLevel) {
 }
 
 TEST_F(Audio, FirstSampleIsTakenAfterTheThirdTick) {
-    InitAudio(AudioClock, OutputRate);
+    InitAudio(AudioClockHz, OutputSampleRate);
     SetChannel(0, 11, 0, 15); // steps Poly5 on every tick
     uint8_t sample[2];
     GenerateSamples(AddressSpace, sample, 1);
@@ -206,14 +213,14 @@ TEST_F(Audio, FirstSampleIsTakenAfterTheThirdTick) {
 TEST_F(Audio, SilentChannelsGiveAnAllZeroFrameEvenWithLevelsLeftOver) {
     // As a new run starts: images cleared, levels and dividers left by the previous game.
     for (ToneChannel& ch : Machine.Audio.Channel) ch.ToneLevel = 120, ch.ToneDivider = 7;
-    InitAudio(AudioClock, OutputRate);
+    InitAudio(AudioClockHz, OutputSampleRate);
     std::memset(SampleBuffer, 0xAA, sizeof SampleBuffer);
     GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
     for (int i = 0; i < SampleBufferBytes; ++i) ASSERT_EQ(SampleBuffer[i], 0) << i;
 }
 
 TEST_F(Audio, HeldChannelZeroGivesLeft120AndRightSilence) {
-    InitAudio(AudioClock, OutputRate);
+    InitAudio(AudioClockHz, OutputSampleRate);
     SetChannel(0, 0, 0, 15);
     GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
     for (int i = 0; i < SampleBufferBytes; i += 2) {
@@ -225,7 +232,7 @@ TEST_F(Audio, HeldChannelZeroGivesLeft120AndRightSilence) {
 TEST_F(Audio, StreamCarriesOverBetweenCalls) {
     auto start = [] {
         ClearMachineForTesting();
-        InitAudio(AudioClock, OutputRate);
+        InitAudio(AudioClockHz, OutputSampleRate);
         SetChannel(0, 8, 2, 15); // noise
         SetChannel(1, 7, 1, 10);
     };

@@ -16,8 +16,7 @@ protected:
     void SetUp() override {
         ClearMachineForTesting();
         ASSERT_EQ(LoadCartridge(TENBROOK_CARTRIDGE_DIR "/sound.bin"), 0);
-        ResetMachine(AddressSpace);
-        InitAudio(AudioClock, OutputRate);
+        StartEmulationRun();
     }
 
     // Runs frames as the run loop does and returns the samples of the last `keep` of them.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bus/bus.h"
+#include "bus/register_addresses.h"
 #include "core/machine.h"
 
 namespace {
@@ -88,19 +89,19 @@ TEST_F(Bus, WritesToTiaAddress3FReachTheSchemeAndTheGapIsIgnored) {
 
 TEST_F(Bus, A9WithoutA7IsTiaNotRiot) {
     Machine.SwchaInput = 0x12;
-    AddressSpace[0x280] = 0xFF;
+    AddressSpace[SWCHA] = 0xFF;
     BusWrite(0x0000, 0x02);
     const auto direct = Snapshot();
     const RunStatus directStatus = Machine.Cpu.CurrentStatus;
     ClearMachineForTesting();
     Machine.Cart.BankScheme = RecordingScheme;
     Machine.SwchaInput = 0x12;
-    AddressSpace[0x280] = 0xFF;
+    AddressSpace[SWCHA] = 0xFF;
     BusWrite(0x0240, 0x02); // VSYNC through a mirror
     EXPECT_EQ(Snapshot(), direct);
     EXPECT_EQ(Machine.Cpu.CurrentStatus, directStatus);
-    EXPECT_EQ(AddressSpace[0x280], 0xFF); // SWCHA was not refreshed
-    EXPECT_EQ(AddressSpace[0x00], 0x02);  // the VSYNC image
+    EXPECT_EQ(AddressSpace[SWCHA], 0xFF); // SWCHA was not refreshed
+    EXPECT_EQ(AddressSpace[VSYNC], 0x02);
     EXPECT_EQ(Machine.Cpu.CurrentStatus, StatusFrameEnd);
 
     Machine.Tia.CollisionWord = 0x0003;
@@ -116,7 +117,7 @@ TEST_F(Bus, CollisionRegistersReadTheirTwoLatchesAndKeepACopy) {
                 expected = (bit & 1) ? 0x80 : 0x40;
             SCOPED_TRACE(testing::Message() << "bit " << bit << " register " << n);
             EXPECT_EQ(BusRead(static_cast<uint32_t>(n)), expected);
-            EXPECT_EQ(AddressSpace[0x30 + n], expected);
+            EXPECT_EQ(AddressSpace[CXM0P + n], expected);
         }
         EXPECT_EQ(Machine.Tia.CollisionWord, 1u << bit); // reading clears nothing
     }
@@ -126,27 +127,27 @@ TEST_F(Bus, EveryCollisionLatchedReadsC0ExceptCxblpf) {
     Machine.Tia.CollisionWord = 0xFFFF;
     for (uint32_t n = 0; n < 8; ++n) {
         const uint8_t expected = n == 6 ? 0x80 : 0xC0;
-        EXPECT_EQ(BusRead(0x30 + n), expected) << n;
+        EXPECT_EQ(BusRead(CXM0P + n), expected) << n;
         EXPECT_EQ(BusReadZeroPage(n), expected) << n;
         EXPECT_EQ(BusRead(0x0C70 + n), expected) << n; // A8, A10, A11 take no part
     }
 }
 
 TEST_F(Bus, InputRegisters) {
-    AddressSpace[0x38] = 0x80;
-    AddressSpace[0x39] = 0x00;
+    AddressSpace[INPT0] = 0x80;
+    AddressSpace[INPT1] = 0x00;
     EXPECT_EQ(BusRead(0x0008), 0x80);
     EXPECT_EQ(BusRead(0x0039), 0x00);
 
     // INPT4/INPT5 answer the live buttons and refresh their image.
-    AddressSpace[0x3C] = 0x80;
-    AddressSpace[0x3D] = 0x00;
+    AddressSpace[INPT4] = 0x80;
+    AddressSpace[INPT5] = 0x00;
     Machine.Inpt4Input = 0x00;
     Machine.Inpt5Input = 0x80;
     EXPECT_EQ(BusRead(0x000C), 0x00);
-    EXPECT_EQ(AddressSpace[0x3C], 0x00);
+    EXPECT_EQ(AddressSpace[INPT4], 0x00);
     EXPECT_EQ(BusReadZeroPage(0x3D), 0x80);
-    EXPECT_EQ(AddressSpace[0x3D], 0x80);
+    EXPECT_EQ(AddressSpace[INPT5], 0x80);
 
     // INPT2, INPT3 and the two unused addresses read a fixed value.
     for (uint32_t n : {0xAu, 0xBu, 0xEu, 0xFu}) {

@@ -7,6 +7,7 @@
 
 #include "bus/bank_schemes.h"
 #include "bus/bus.h"
+#include "bus/register_addresses.h"
 #include "bus/riot.h"
 #include "core/execution.h"
 #include "core/machine.h"
@@ -118,19 +119,19 @@ TEST_F(BusInstructions, DcpOnTim64tReadsIntimAndRestartsTheTimer) {
     Machine.Riot.TimerTick = Tick1;
     Machine.Riot.TimerExpired = 1;
     Machine.Riot.TimerCount = 0x20;
-    AddressSpace[0x285] = 0x80;
+    AddressSpace[TIMINT] = 0x80;
     Machine.Cpu.X = 0x10;
     Machine.Cpu.A = 0x1F;
     Code(0x1000, {0xDF, 0x86, 0x02}); // DCP $0286,X -> INTIM read, TIM64T write at 0x296
     Step();
     EXPECT_EQ(Machine.Cpu.InstructionCycles, 7u);
     EXPECT_EQ(Machine.Riot.TimerCount, 0x1F);
-    EXPECT_EQ(AddressSpace[0x296], 0x1F);
+    EXPECT_EQ(AddressSpace[TIM64T], 0x1F);
     EXPECT_EQ(Machine.Riot.TimerTick, Tick64);
     EXPECT_EQ(Machine.Riot.TimerPrescale, 63);
     EXPECT_EQ(Machine.Riot.TimerExpired, 0);
-    EXPECT_EQ(AddressSpace[0x285], 0x00);
-    EXPECT_EQ(Machine.Cpu.P & 0x03, 0x03); // A equals the decremented count: Z and C
+    EXPECT_EQ(AddressSpace[TIMINT], 0x00);
+    EXPECT_EQ(Machine.Cpu.P & (FlagZ | FlagC), FlagZ | FlagC); // A equals the decremented count
     AdvanceTimer(63);
     EXPECT_EQ(BusRead(0x284), 0x1F);
     AdvanceTimer(1);

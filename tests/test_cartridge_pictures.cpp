@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "bus/register_addresses.h"
 #include "test_carts_support.h"
 #include "ui/key_map.h"
 
@@ -22,7 +23,7 @@ TEST_P(EveryCartridge, Runs262LineFramesWithBlankedSyncBlankAndOverscan) {
     Frame(); // from the reset vector to the first VSYNC
     for (int frame = 2; frame <= 6; ++frame) {
         ASSERT_EQ(Frame(), StatusFrameEnd) << "frame " << frame;
-        ASSERT_EQ(LinesOfLastFrame(), 262) << "frame " << frame;
+        ASSERT_EQ(LinesInLastFrame(), 262) << "frame " << frame;
     }
     for (int row = 0; row < 40; ++row) ExpectBlankRow(row);
     for (int row = 232; row < 262; ++row) ExpectBlankRow(row);
@@ -364,7 +365,7 @@ protected:
         const bool right = (x < target) == towards;
         ApplyKeyDown(right ? VirtualKey::Right : VirtualKey::Left);
         ASSERT_EQ(Frame(), StatusFrameEnd);
-        ASSERT_EQ(LinesOfLastFrame(), 262);
+        ASSERT_EQ(LinesInLastFrame(), 262);
         ApplyKeyUp(VirtualKey::Right);
         ApplyKeyUp(VirtualKey::Left);
     }
@@ -374,7 +375,7 @@ TEST_F(GameCartridge, CatchScoresAndShowsTheDigitInScoreColours) {
     for (int frame = 0; frame < 400 && AddressSpace[Score0] == 0; ++frame) SteerFrame(true);
     ASSERT_EQ(AddressSpace[Score0], 0x01);
     EXPECT_EQ(AddressSpace[Score1], 0x00);
-    EXPECT_EQ(AddressSpace[0x19], 12); // AUDV0: the catch beep
+    EXPECT_EQ(AddressSpace[AUDV0], 12); // the catch beep
     EXPECT_EQ(AddressSpace[Lives], 4);
     Frame();
     // Top font row of "01" in PF1 (pixels 16-47): '0' = 1110 in the high nibble, '1' = 0010 in the low.

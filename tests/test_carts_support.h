@@ -34,10 +34,7 @@ protected:
         const std::string path = std::string(TENBROOK_CARTRIDGE_DIR "/") + name + ".bin";
         ASSERT_EQ(LoadCartridge(path.c_str()), 0) << path;
         ASSERT_TRUE(host.Messages.empty());
-        ResetMachine(AddressSpace);
-        InitAudio(31400, 11025);
-        std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
-        Machine.TraceIndex = 0;
+        StartEmulationRun();
     }
     RunStatus Frame() {
         const RunStatus status = RunFrame(AddressSpace, surface.RowTable);
@@ -47,7 +44,6 @@ protected:
     void Frames(int count) {
         for (int i = 0; i < count; ++i) Frame();
     }
-    static int LinesOfLastFrame() { return 299 - Machine.LineCounter; }
 
     // TIA pixel x of surface row `row`, after checking that both of its surface pixels agree.
     uint8_t Pixel(int row, int x) const {

@@ -26,8 +26,49 @@ constexpr int8_t ExpectedLength[256] = {
     2, 2, 0, 2, 2, 2, 2, 2, 1, 3, 1, 3, 3, 3, 3, 3,  // Fx
 };
 
+// Base cycles by opcode (no page crossing, branch not taken), written from the NMOS 6502 opcode
+// map with its undocumented opcodes; 0 for the JAMs. Each row's operations are noted above it.
+constexpr uint8_t ExpectedBaseCycles[256] = {
+    // BRK ORA(zp,X) JAM SLO(zp,X) NOPzp ORAzp ASLzp SLOzp PHP ORA# ASLA ANC# NOPabs ORAabs ASLabs SLOabs
+    7, 6, 0, 8, 3, 3, 5, 5, 3, 2, 2, 2, 4, 4, 6, 6,
+    // BPL ORA(zp),Y JAM SLO(zp),Y NOPzp,X ORAzp,X ASLzp,X SLOzp,X CLC ORAabs,Y NOP SLOabs,Y
+    // NOPabs,X ORAabs,X ASLabs,X SLOabs,X
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,
+    // JSR AND(zp,X) JAM RLA(zp,X) BITzp ANDzp ROLzp RLAzp PLP AND# ROLA ANC# BITabs ANDabs ROLabs RLAabs
+    6, 6, 0, 8, 3, 3, 5, 5, 4, 2, 2, 2, 4, 4, 6, 6,
+    // BMI, then AND, RLA, ROL in the modes of row 1x; SEC
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,
+    // RTI EOR(zp,X) JAM SRE(zp,X) NOPzp EORzp LSRzp SREzp PHA EOR# LSRA ALR# JMPabs EORabs LSRabs SREabs
+    6, 6, 0, 8, 3, 3, 5, 5, 3, 2, 2, 2, 3, 4, 6, 6,
+    // BVC, then EOR, SRE, LSR in the modes of row 1x; CLI
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,
+    // RTS ADC(zp,X) JAM RRA(zp,X) NOPzp ADCzp RORzp RRAzp PLA ADC# RORA ARR# JMP(ind) ADCabs RORabs RRAabs
+    6, 6, 0, 8, 3, 3, 5, 5, 4, 2, 2, 2, 5, 4, 6, 6,
+    // BVS, then ADC, RRA, ROR in the modes of row 1x; SEI
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,
+    // NOP# STA(zp,X) NOP# SAX(zp,X) STYzp STAzp STXzp SAXzp DEY NOP# TXA ANE# STYabs STAabs STXabs SAXabs
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,
+    // BCC STA(zp),Y JAM SHA(zp),Y STYzp,X STAzp,X STXzp,Y SAXzp,Y TYA STAabs,Y TXS TASabs,Y
+    // SHYabs,X STAabs,X SHXabs,Y SHAabs,Y: stores take their indexing cycle always
+    2, 6, 0, 6, 4, 4, 4, 4, 2, 5, 2, 5, 5, 5, 5, 5,
+    // LDY# LDA(zp,X) LDX# LAX(zp,X) LDYzp LDAzp LDXzp LAXzp TAY LDA# TAX LXA# LDYabs LDAabs LDXabs LAXabs
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,
+    // BCS LDA(zp),Y JAM LAX(zp),Y LDYzp,X LDAzp,X LDXzp,Y LAXzp,Y CLV LDAabs,Y TSX LASabs,Y
+    // LDYabs,X LDAabs,X LDXabs,Y LAXabs,Y
+    2, 5, 0, 5, 4, 4, 4, 4, 2, 4, 2, 4, 4, 4, 4, 4,
+    // CPY# CMP(zp,X) NOP# DCP(zp,X) CPYzp CMPzp DECzp DCPzp INY CMP# DEX SBX# CPYabs CMPabs DECabs DCPabs
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,
+    // BNE, then CMP, DCP, DEC in the modes of row 1x; CLD
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,
+    // CPX# SBC(zp,X) NOP# ISC(zp,X) CPXzp SBCzp INCzp ISCzp INX SBC# NOP SBC# CPXabs SBCabs INCabs ISCabs
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,
+    // BEQ, then SBC, ISC, INC in the modes of row 1x; SED
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,
+};
+
 // Operands 0x80 0x00 with X = Y = 0 keep every access in RAM and cross no page; each branch
-// is given the flag value that makes it fall through.
+// is given the flag value that makes it fall through. The renderer predicts instruction ends
+// from BaseCycleTable, so it is checked against the same expectations as the handlers.
 TEST_F(CpuTest, EveryOpcodeAdvancesByItsLengthAndChargesItsBaseCycles) {
     for (int op = 0; op < 256; ++op) {
         SCOPED_TRACE(testing::Message() << "opcode 0x" << std::hex << op);
@@ -36,15 +77,16 @@ TEST_F(CpuTest, EveryOpcodeAdvancesByItsLengthAndChargesItsBaseCycles) {
         AddressSpace[0x80] = 0x90; // (zp,X) and (zp),Y pointer: 0x0090
         Machine.Cpu.S = 0xF0;
         if ((op & 0x1F) == 0x10) {
-            static constexpr uint8_t BranchFlag[4] = {0x80, 0x40, 0x01, 0x02}; // N V C Z
+            static constexpr uint8_t BranchFlag[4] = {FlagN, FlagV, FlagC, FlagZ};
             const bool takenWhenSet = op & 0x20;
             Machine.Cpu.P = takenWhenSet ? 0 : BranchFlag[op >> 6];
         }
         const RunStatus status = Step();
         const int length = ExpectedLength[op];
         EXPECT_EQ(status, length == 0 ? StatusJammed : StatusGoOn);
-        EXPECT_EQ(Machine.Cpu.InstructionCycles, BaseCycleTable[op]);
-        EXPECT_EQ(Machine.CyclesInLine, BaseCycleTable[op]);
+        EXPECT_EQ(Machine.Cpu.InstructionCycles, ExpectedBaseCycles[op]);
+        EXPECT_EQ(Machine.CyclesInLine, ExpectedBaseCycles[op]);
+        EXPECT_EQ(BaseCycleTable[op], ExpectedBaseCycles[op]);
         if (length >= 0) {
             EXPECT_EQ(Machine.Cpu.PC, CodeStart + length);
         }
@@ -443,7 +485,7 @@ TEST_F(CpuTest, ReadModifyWriteGoesThroughTheFullDecodeOnce) {
     Machine.Cpu.X = 0x08;
     Step();
     EXPECT_EQ(SchemeLog(), (std::vector<SchemeAccess>{{0x1F08, 0x10}, {0x1F08, 0x0F}}));
-    EXPECT_EQ(Machine.Cpu.P & 0x82, 0);
+    EXPECT_EQ(Machine.Cpu.P & (FlagN | FlagZ), 0);
 }
 
 } // namespace

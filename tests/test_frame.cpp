@@ -18,8 +18,8 @@ class FrameDriver : public RenderFixture {
 protected:
     void SetUp() override {
         RenderFixture::SetUp();
-        AddressSpace[0x1FFC] = 0x00;
-        AddressSpace[0x1FFD] = 0xF0;
+        AddressSpace[ResetVector] = 0x00;
+        AddressSpace[ResetVector + 1] = 0xF0;
         ResetMachine(AddressSpace);
         std::memset(surface.Pixels, Untouched, sizeof surface.Pixels);
         Write(COLUBK, Bk);
@@ -42,9 +42,9 @@ protected:
 
 TEST_F(FrameDriver, FrameWithoutVsyncFillsAllRowsButTheBottomOne) {
     Load({StaZp, WSYNC, JmpAbs, 0x00, 0x10});
-    Write(0x1B, 0x80); // GRP0: one pixel at 10, doubled into bytes 20 and 21
+    Write(GRP0, 0x80); // one pixel at 10, doubled into bytes 20 and 21
     Machine.Tia.PosP0 = 10;
-    Write(0x06, 0x1E);
+    Write(COLUP0, 0x1E);
     EXPECT_EQ(Frame(), StatusGoOn);
     EXPECT_EQ(Machine.LineCounter, 0);
     for (int k = 1; k < SurfaceHeight; ++k) {
@@ -94,8 +94,8 @@ TEST_F(FrameDriver, JammedCpuEndsEveryFrameAtOnce) {
 }
 
 TEST_F(FrameDriver, BlankedRowsAreZeroWhileCollisionsStillLatch) {
-    Write(0x0D, 0xF0); // PF0: pixels 0-15
-    Write(0x1B, 0xFF); // GRP0 at 0
+    Write(PF0, 0xF0); // pixels 0-15
+    Write(GRP0, 0xFF); // at pixel 0
     Machine.Cpu.A = 0x02;
     Load({StaZp, VBLANK, StaZp, WSYNC, JmpAbs, 0x02, 0x10});
     EXPECT_EQ(Frame(), StatusGoOn);
@@ -107,7 +107,7 @@ TEST_F(FrameDriver, PaddleLatchTurnsOnAfterTheLineOfItsPosition) {
     // Counts lines in X until INPT0 bit 7 turns on and keeps the count in RAM 0x80.
     const auto loadLineCounter = [] {
         Machine.CyclesInLine = 0;
-        AddressSpace[0x38] = AddressSpace[0x39] = AddressSpace[0x80] = 0;
+        AddressSpace[INPT0] = AddressSpace[INPT1] = AddressSpace[0x80] = 0;
         Load({LdxImm, 0x00, StaZp, WSYNC, Inx, BitZp, INPT0, Bpl, 0xF9, StxZp, 0x80,
               StaZp, WSYNC, JmpAbs, 0x0B, 0x10});
     };
@@ -115,8 +115,8 @@ TEST_F(FrameDriver, PaddleLatchTurnsOnAfterTheLineOfItsPosition) {
     ASSERT_EQ(Machine.Paddle0Position, 100);
     Frame();
     EXPECT_EQ(AddressSpace[0x80], 200);
-    EXPECT_EQ(AddressSpace[0x38], 0x80);
-    EXPECT_EQ(AddressSpace[0x39], 0x80);
+    EXPECT_EQ(AddressSpace[INPT0], 0x80);
+    EXPECT_EQ(AddressSpace[INPT1], 0x80);
 
     Machine.SwchaInput = 0xBF; // left joystick pushed left
     for (int i = 0; i < 8; ++i) Frame(); // frames 2-9: steps on 4 and 8
@@ -150,12 +150,12 @@ TEST_F(FrameDriver, FrameStartCopiesTheLiveInputs) {
     Machine.SwchbInput = 0x0B;
     Machine.Inpt4Input = 0x00;
     Machine.Inpt5Input = 0x80;
-    AddressSpace[0x3D] = 0x00;
+    AddressSpace[INPT5] = 0x00;
     Frame();
-    EXPECT_EQ(AddressSpace[0x280], 0x5A);
-    EXPECT_EQ(AddressSpace[0x282], 0x0B);
-    EXPECT_EQ(AddressSpace[0x3C], 0x00);
-    EXPECT_EQ(AddressSpace[0x3D], 0x80);
+    EXPECT_EQ(AddressSpace[SWCHA], 0x5A);
+    EXPECT_EQ(AddressSpace[SWCHB], 0x0B);
+    EXPECT_EQ(AddressSpace[INPT4], 0x00);
+    EXPECT_EQ(AddressSpace[INPT5], 0x80);
 }
 
 TEST_F(FrameDriver, WsyncAtCycle40SleepsTheRestOfTheLine) {

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "bus/register_addresses.h"
 #include "core/execution.h"
 #include "core/machine.h"
 
@@ -14,8 +15,8 @@ protected:
 
 TEST_F(MachineReset, StartsAtTheResetVectorMaskedTo13Bits) {
     for (auto [lo, hi, pc] : {std::tuple{0x00, 0xF0, 0x1000}, {0xFF, 0xFF, 0x1FFF}}) {
-        AddressSpace[0x1FFC] = static_cast<uint8_t>(lo);
-        AddressSpace[0x1FFD] = static_cast<uint8_t>(hi);
+        AddressSpace[ResetVector] = static_cast<uint8_t>(lo);
+        AddressSpace[ResetVector + 1] = static_cast<uint8_t>(hi);
         ResetMachine(AddressSpace);
         EXPECT_EQ(Machine.Cpu.PC, pc);
     }
@@ -29,9 +30,9 @@ TEST_F(MachineReset, ClearsImagesAndSetsPortsButKeepsRegisters) {
     Machine.Tia.CollisionWord = 0xFFFF;
     ResetMachine(AddressSpace);
     for (int i = 0; i < 0x100; ++i) ASSERT_EQ(AddressSpace[i], 0) << i;
-    EXPECT_EQ(AddressSpace[0x280], 0xFF);
-    EXPECT_EQ(AddressSpace[0x282], 0x3F);
-    EXPECT_EQ(AddressSpace[0x285], 0x00);
+    EXPECT_EQ(AddressSpace[SWCHA], 0xFF);
+    EXPECT_EQ(AddressSpace[SWCHB], 0x3F);
+    EXPECT_EQ(AddressSpace[TIMINT], 0x00);
     EXPECT_EQ(AddressSpace[0x1500], 0x77);
     EXPECT_EQ(Machine.Cpu.A, 1); EXPECT_EQ(Machine.Cpu.X, 2);
     EXPECT_EQ(Machine.Cpu.Y, 3); EXPECT_EQ(Machine.Cpu.S, 4);

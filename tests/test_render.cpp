@@ -12,12 +12,6 @@ namespace {
 
 using namespace render_test;
 
-enum : uint8_t {
-    NUSIZ0 = 0x04, NUSIZ1 = 0x05, COLUP0 = 0x06, COLUP1 = 0x07, COLUPF = 0x08, CTRLPF = 0x0A,
-    REFP0 = 0x0B, PF0 = 0x0D, RESP0 = 0x10, RESBL = 0x14, GRP0 = 0x1B, GRP1 = 0x1C, ENAM0 = 0x1D,
-    ENAM1 = 0x1E, ENABL = 0x1F, VDELP0 = 0x25, VDELBL = 0x27, RESMP0 = 0x28,
-};
-
 constexpr uint8_t Bk = 0x02, P0Colour = 0x1E, P1Colour = 0x2E, PfColour = 0x44;
 
 class Renderer : public RenderFixture {

@@ -10,7 +10,6 @@ namespace {
 
 using namespace render_test;
 
-enum : uint8_t { COLUP0 = 0x06, COLUP1 = 0x07, GRP0 = 0x1B, ENAM0 = 0x1D, ENAM1 = 0x1E, VDELP0 = 0x25 };
 enum : uint8_t { Txs = 0x9A, Php = 0x08 };
 
 constexpr uint8_t Bk = 0x02, P0Colour = 0x1E, P1Colour = 0x2E;

@@ -7,18 +7,17 @@
 #include <initializer_list>
 
 #include "bus/bus.h"
+#include "bus/register_addresses.h"
 #include "bus/riot.h"
 #include "core/machine.h"
 
 namespace render_test {
 
-// Opcodes and TIA addresses the fixtures use.
+// Opcodes the fixtures use; the registers are those of bus/register_addresses.h (zero-page
+// operands: INPT0 is read at its image address 0x38, a mirror of 0x08).
 enum : uint8_t {
     Nop = 0xEA, LdaImm = 0xA9, LdaZp = 0xA5, LdxImm = 0xA2, StaZp = 0x85, StaAbs = 0x8D, StxZp = 0x86,
     Inx = 0xE8, Dex = 0xCA, Bne = 0xD0, Bpl = 0x10, BitZp = 0x24, JmpAbs = 0x4C, JamOp = 0x02,
-};
-enum : uint8_t {
-    VSYNC = 0x00, VBLANK = 0x01, WSYNC = 0x02, RSYNC = 0x03, COLUBK = 0x09, INPT0 = 0x08,
 };
 
 // Places code at `address` of the window and starts the CPU there.
@@ -29,7 +28,7 @@ inline void Load(std::initializer_list<uint8_t> code, uint32_t address = 0x1000)
 inline void LoadNops(uint32_t address, int count) {
     std::memset(AddressSpace + address, Nop, static_cast<size_t>(count));
 }
-inline void Write(uint8_t address, uint8_t value) { TiaWriteTable[address](value); }
+inline void Write(uint16_t address, uint8_t value) { TiaWriteTable[address](value); }
 // Counts the timer down one per CPU cycle from `count`, so the cycles advanced are visible.
 inline void StartCycleTimer(uint8_t count) {
     Machine.Riot.TimerTick = Tick1;

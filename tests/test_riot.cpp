@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bus/bus.h"
+#include "bus/register_addresses.h"
 #include "bus/riot.h"
 #include "core/machine.h"
 
@@ -29,9 +30,9 @@ std::vector<int32_t> TickCalls;
 void RecordingTick(int32_t d) { TickCalls.push_back(d); }
 
 TEST_F(Riot, ReadsByAddressAnd7) {
-    AddressSpace[0x280] = 0x5A;
-    AddressSpace[0x282] = 0x3B;
-    AddressSpace[0x281] = AddressSpace[0x283] = 0xEE;
+    AddressSpace[SWCHA] = 0x5A;
+    AddressSpace[SWCHB] = 0x3B;
+    AddressSpace[SWACNT] = AddressSpace[SWBCNT] = 0xEE;
     Machine.Riot.TimerCount = 0x44;
     struct Case { uint32_t address; uint8_t value; };
     for (auto [address, value] : std::array<Case, 10>{{{0x280, 0x5A}, {0x281, UndefinedRiotRead},
@@ -45,12 +46,12 @@ TEST_F(Riot, PortWritesRefreshTheImageFromTheLiveInput) {
     Machine.SwchaInput = 0x5A;
     Machine.SwchbInput = 0x36;
     for (uint32_t address : {0x280u, 0x288u, 0x290u, 0x298u}) {
-        AddressSpace[0x280] = 0xFF;
+        AddressSpace[SWCHA] = 0xFF;
         BusWrite(address, 0x00);
         EXPECT_EQ(BusRead(0x280), 0x5A) << std::hex << address;
     }
     for (uint32_t address : {0x282u, 0x28Au, 0x292u, 0x29Au}) {
-        AddressSpace[0x282] = 0x3F;
+        AddressSpace[SWCHB] = 0x3F;
         BusWrite(address, 0xFF);
         EXPECT_EQ(BusRead(0x282), 0x36) << std::hex << address;
     }
@@ -83,7 +84,7 @@ TEST_F(Riot, TimerWritesAtBothAddressesOfEachInterval) {
         ClearMachineForTesting();
         Machine.Riot.TimerPrescale = 0x77;
         Machine.Riot.TimerExpired = 1;
-        AddressSpace[0x285] = 0x80;
+        AddressSpace[TIMINT] = 0x80;
         Machine.Cpu.InstructionCycles = 5;
         BusWrite(c.address, 0x33);
         EXPECT_EQ(Machine.Riot.TimerCount, 0x33);
@@ -107,7 +108,7 @@ TEST_F(Riot, IntervalCountsToTheCycle) {
             AdvanceTimer(1);
             const uint8_t expected = t < 3 * interval ? static_cast<uint8_t>(2 - t / interval) : 0xFF;
             ASSERT_EQ(Intim(), expected) << "cycle " << t;
-            ASSERT_EQ(AddressSpace[0x285], t < 3 * interval ? 0x00 : 0x80) << "cycle " << t;
+            ASSERT_EQ(AddressSpace[TIMINT], t < 3 * interval ? 0x00 : 0x80) << "cycle " << t;
         }
         AdvanceTimer(100);
         EXPECT_EQ(Intim(), 0xFF - 100);
@@ -131,7 +132,7 @@ TEST_F(Riot, Tim64tZeroExpiresAtTheEndOfTheInstructionCompleting64Cycles) {
     EXPECT_EQ(Intim(), 0xFD);
     // TIMINT reads 0x80 once; INTIM reads never clear it.
     EXPECT_EQ(BusRead(0x286), 0xFD);
-    EXPECT_EQ(AddressSpace[0x285], 0x80);
+    EXPECT_EQ(AddressSpace[TIMINT], 0x80);
     EXPECT_EQ(BusRead(0x287), 0x80);
     EXPECT_EQ(Timint(), 0x00);
     EXPECT_EQ(Machine.Riot.TimerExpired, 1);
@@ -143,7 +144,7 @@ TEST_F(Riot, TimerWriteLeavesTheExpiredState) {
     AdvanceTimer(255);
     ASSERT_EQ(Intim(), 0x00); // stopped
     StoreTimer(0x295, 0x01, 4);
-    EXPECT_EQ(AddressSpace[0x285], 0x00);
+    EXPECT_EQ(AddressSpace[TIMINT], 0x00);
     EXPECT_EQ(Machine.Riot.TimerExpired, 0);
     AdvanceTimer(8);
     EXPECT_EQ(Intim(), 0x00);
@@ -189,7 +190,7 @@ TEST_F(Riot, StoppedCountStaysAtZero) {
     EXPECT_EQ(Machine.Riot.TimerCount, 0);
     AdvanceTimer(3);
     EXPECT_EQ(Machine.Riot.TimerCount, 0);
-    EXPECT_EQ(AddressSpace[0x285], 0x00); // no new TIMINT
+    EXPECT_EQ(AddressSpace[TIMINT], 0x00); // no new TIMINT
 }
 
 TEST_F(Riot, Tim1tWrapsOnceThenStops) {

@@ -22,8 +22,7 @@ protected:
     void Load(const char* name) {
         const std::string path = std::string(TENBROOK_CARTRIDGE_DIR) + "/" + name + ".bin";
         ASSERT_EQ(LoadCartridge(path.c_str()), 0) << path;
-        ResetMachine(AddressSpace);
-        InitAudio(AudioClock, OutputRate);
+        StartEmulationRun();
     }
 
     // Runs one frame and checks what holds for every cartridge.

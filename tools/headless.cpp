@@ -54,13 +54,6 @@ struct OutputFile {
 
 HeadlessSurface Surface;
 
-void StartRun() {
-    ResetMachine(AddressSpace);
-    InitAudio(31400, 11025);
-    std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
-    Machine.TraceIndex = 0;
-}
-
 void PrintRam() {
     char line[2 * 128 + 1];
     for (int i = 0; i < 128; ++i) std::snprintf(line + 2 * i, 3, "%02x", AddressSpace[0x80 + i]);
@@ -96,7 +89,7 @@ int main(int argc, char** argv) {
     bool wavWritten = !wav.File || WriteWavHeader(wav.File, 0);
     std::size_t soundBytes = 0;
 
-    StartRun();
+    StartEmulationRun();
     RunStatus status = StatusGoOn;
     int32_t lines = 0;
     auto key = options.Keys.cbegin();
@@ -105,7 +98,7 @@ int main(int argc, char** argv) {
         for (; key != options.Keys.cend() && key->Frame == frame; ++key)
             key->Down ? ApplyKeyDown(key->VirtualKey) : ApplyKeyUp(key->VirtualKey);
         status = RunFrame(AddressSpace, Surface.RowTable);
-        lines = 299 - Machine.LineCounter;
+        lines = LinesInLastFrame();
         GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
         if (wav.File && wavWritten) {
             wavWritten = std::fwrite(SampleBuffer, 1, SampleBufferBytes, wav.File) == SampleBufferBytes;

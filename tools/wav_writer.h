@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
-inline constexpr uint32_t WavSampleRate = 11025;
+#include "tia/audio/samples.h"
+
+inline constexpr uint32_t WavSampleRate = OutputSampleRate;
 inline constexpr uint16_t WavChannels = 2;
 inline constexpr uint16_t WavBitsPerSample = 8;
 inline constexpr std::size_t WavHeaderSize = 44;

@@ -111,15 +111,12 @@ void TakeKeyboardFocus() {
 void StartRun() {
     ++StartedRuns;
     SoundAvailable = CreateSoundOutput() ? 1 : 0;
-    ResetMachine(AddressSpace);
+    StartEmulationRun(); // the machine reset, the audio stream started, the trace cleared
     StopRequested = 0;
     Pacer.Start(PacingClock::now());
     EnableTimer1();
     Paused = false;
-    InitAudio(31400, 11025);
     PlayIfAudible();
-    std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
-    Machine.TraceIndex = 0;
     ShowMarks();
     TakeKeyboardFocus();
     Fps().Start();
@@ -136,7 +133,7 @@ void WaitWhilePaused() {
 
 // Console pacing: whatever the frame's status, it waits for its deadline with the wait mark 4.
 void WaitForDeadline() {
-    Pacer.FrameDone(299 - Machine.LineCounter, PacingClock::now());
+    Pacer.FrameDone(LinesInLastFrame(), PacingClock::now());
     FrameStatus = StatusFrameEnd;
     ArmTimer1ForDeadline();
 }

@@ -212,8 +212,7 @@ inline const char* RunImageInput(const uint8_t* data, std::size_t size) {
     const BankHandler scheme = Machine.Cart.BankScheme;
 
     static HeadlessSurface surface;
-    ResetMachine(AddressSpace);
-    InitAudio(AudioClock, OutputRate);
+    StartEmulationRun();
     for (int f = 0; f < frames; ++f) {
         if (static_cast<std::size_t>(f) < restSize) {
             const uint8_t event = data[size - 1 - f];

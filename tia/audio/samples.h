@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-inline constexpr uint16_t AudioClock = 31400;
-inline constexpr uint16_t OutputRate = 11025;
+inline constexpr uint16_t AudioClockHz = 31400;     // the TIA's audio clock
+inline constexpr uint16_t OutputSampleRate = 11025; // sample frames per second of the output
 inline constexpr int SamplesPerFrame = 270;
 inline constexpr int SampleBufferBytes = 2 * SamplesPerFrame; // channel 0, then channel 1
 extern uint8_t SampleBuffer[SampleBufferBytes];

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "tia/audio/samples.h"
+
 struct SoundFormat {
     uint16_t FormatTag = 1; // PCM
     uint16_t Channels = 2;
-    uint32_t SamplesPerSec = 11025;
-    uint32_t AvgBytesPerSec = 22050;
+    uint32_t SamplesPerSec = OutputSampleRate;
+    uint32_t AvgBytesPerSec = 2 * OutputSampleRate;
     uint16_t BlockAlign = 2;
     uint16_t BitsPerSample = 8;
 };

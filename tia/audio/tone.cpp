@@ -69,8 +69,3 @@ void StepPoly5Hold() {
      StepToggle<C>,    StepToggle<C>,    StepPureTone<C>,        StepPoly5Toggle<C>}
 const WaveformStep WaveformTable[2][16] = {WAVEFORM_ROW(0), WAVEFORM_ROW(1)};
 #undef WAVEFORM_ROW
-
-void TickChannel(int c) {
-    if (c == 0) TickChannelIn<0>(AddressSpace);
-    else TickChannelIn<1>(AddressSpace);
-}

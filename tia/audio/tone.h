@@ -3,12 +3,8 @@
 
 #include <cstdint>
 
+#include "bus/register_addresses.h"
 #include "core/machine.h"
-
-// Images of the channel registers in the AddressSpace; channel 1 follows channel 0.
-inline constexpr uint32_t Audc0Address = 0x15;
-inline constexpr uint32_t Audf0Address = 0x17;
-inline constexpr uint32_t Audv0Address = 0x19;
 
 // One waveform step of one channel; row c of WaveformTable works on channel c.
 using WaveformStep = void (*)();
@@ -20,12 +16,9 @@ inline void TickChannelIn(const uint8_t* as) {
     ToneChannel& ch = Machine.Audio.Channel[C];
     if (--ch.ToneCounter <= 0) {
         ch.ToneCounter = static_cast<int8_t>(ch.ToneDivider);
-        WaveformTable[C][as[Audc0Address + C] & 0x0F]();
+        WaveformTable[C][as[AUDC0 + C] & 0x0F]();
     }
 }
-
-// The same for channel c (0 or 1) of the machine's own AddressSpace.
-void TickChannel(int c);
 
 // Steps an n-bit XNOR polynomial counter tapped at bit t; returns the output bit (old bit 0).
 template <unsigned N, unsigned T>

@@ -1,11 +1,15 @@
 #include "tia/video/frame.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "bus/register_addresses.h"
 #include "bus/riot.h"
+#include "tia/audio/samples.h"
 #include "tia/video/renderer.h"
 
 namespace {
 
-constexpr int32_t FrameLines = 299;
 constexpr int32_t LineCycles = 76;
 constexpr uint8_t PaddleLowest = 33, PaddleHighest = 220;
 
@@ -37,10 +41,10 @@ void EndHaltedLine() {
 RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
     ++Machine.FrameCounter;
     Machine.LineCounter = FrameLines;
-    as[0x280] = Machine.SwchaInput;
-    as[0x3C] = Machine.Inpt4Input;
-    as[0x282] = Machine.SwchbInput;
-    as[0x3D] = Machine.Inpt5Input;
+    as[SWCHA] = Machine.SwchaInput;
+    as[INPT4] = Machine.Inpt4Input;
+    as[SWCHB] = Machine.SwchbInput;
+    as[INPT5] = Machine.Inpt5Input;
     if (Machine.FrameCounter % 4 == 0) SteerPaddle();
 
     do {
@@ -52,9 +56,16 @@ RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
         else
             Machine.CyclesInLine -= LineCycles;
         if (Machine.Paddle0Position == Machine.LineCounter) {
-            as[0x38] |= 0x80;
-            as[0x39] |= 0x80;
+            as[INPT0] |= 0x80;
+            as[INPT1] |= 0x80;
         }
     } while (--Machine.LineCounter > 0);
     return StatusGoOn;
+}
+
+void StartEmulationRun() {
+    ResetMachine(AddressSpace);
+    InitAudio(AudioClockHz, OutputSampleRate);
+    std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
+    Machine.TraceIndex = 0;
 }

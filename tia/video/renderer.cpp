@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "bus/register_addresses.h"
 #include "bus/riot.h"
 #include "core/execution.h"
 #include "tia/video/registers.h"
@@ -113,13 +114,38 @@ namespace {
 // The four pixels of a group handled as one 32-bit word each in the mask and the layer.
 constexpr uint32_t EachByte = 0x01010101u;
 
-// Branch-free but for the rare group that already holds ball pixels: the playfield bits are
-// unpredictable from group to group.
-inline void DrawGroup(int32_t x) {
-    const TiaState& tia = Machine.Tia;
-    const bool set = (tia.PfNibbles[tia.PfRightBase + (x >> 4)] >> ((x >> 2) & 3)) & 1;
-    const uint8_t pf = tia.ScoreMode ? (x < 80 ? tia.ColorP0 : tia.ColorP1) : tia.ColorPf;
-    const uint8_t c = set ? pf : tia.ColorBk;
+// The playfield as its groups show it, the one source of every path that draws groups (a group
+// at a time, DrawPlayfieldGroup, or a word of one or two groups, DrawAndFinishGroups): which
+// groups show it (from PfNibbles) and the colour of a group that does (the players' colours in
+// score mode) or does not. Word is one pixel's colour (uint8_t) or a word of them, a byte a
+// pixel. Taken before a run of groups: only an instruction changes it, and none runs inside one.
+template <class Word>
+struct PlayfieldGroups {
+    static constexpr Word EachPixel = static_cast<Word>(0x0101010101010101u);
+    const uint8_t* Nibbles; // from PfRightBase: entries 0-4 equal 5-9, so the left half reads either
+    bool Score;
+    Word Background, Playfield, Player0, Player1;
+
+    explicit PlayfieldGroups(const TiaState& tia)
+        : Nibbles(tia.PfNibbles + tia.PfRightBase), Score(tia.ScoreMode),
+          Background(static_cast<Word>(tia.ColorBk * EachPixel)),
+          Playfield(static_cast<Word>(tia.ColorPf * EachPixel)),
+          Player0(static_cast<Word>(tia.ColorP0 * EachPixel)),
+          Player1(static_cast<Word>(tia.ColorP1 * EachPixel)) {}
+
+    // Bit 0: the group at x shows the playfield. Bit 1: so does the group after it, when both lie
+    // in one PfNibbles entry (x a multiple of 8). Bit 0 of an entry is its leftmost group.
+    uint32_t Bits(int32_t x) const { return static_cast<uint32_t>(Nibbles[x >> 4] >> ((x >> 2) & 3)); }
+    // The colour of a group at x that shows the playfield.
+    Word Colour(int32_t x) const { return Score ? (x < 80 ? Player0 : Player1) : Playfield; }
+};
+
+// Pixels x to x + 3. Branch-free but for the rare group that already holds ball pixels: the
+// playfield bits are unpredictable from group to group.
+inline void DrawPlayfieldGroup(int32_t x) {
+    const PlayfieldGroups<uint8_t> playfield(Machine.Tia);
+    const bool set = playfield.Bits(x) & 1;
+    const uint8_t c = set ? playfield.Colour(x) : playfield.Background;
     uint32_t mask;
     std::memcpy(&mask, ObjectMask + x, 4);
     mask |= (set ? MaskPlayfield : 0u) * EachByte;
@@ -137,8 +163,6 @@ inline void DrawGroup(int32_t x) {
 
 } // namespace
 
-void DrawPlayfieldGroup(int32_t x) { DrawGroup(x); }
-
 void DrawBall(int32_t x) {
     const uint8_t c = Machine.Tia.ColorPf;
     for (int32_t end = x + Machine.Tia.BallWidth; x < end; ++x) {
@@ -150,9 +174,9 @@ void DrawBall(int32_t x) {
 template <int N>
 void DrawPlayer(int32_t x) {
     const TiaState& tia = Machine.Tia;
-    uint8_t g = (AddressSpace[0x25 + N] & 1) ? (N == 0 ? tia.OldGrp0 : tia.OldGrp1)
-                                              : AddressSpace[0x1B + N];
-    if (AddressSpace[0x0B + N] & 0x08) g = BitReverseTable[g];
+    uint8_t g = (AddressSpace[VDELP0 + N] & 1) ? (N == 0 ? tia.OldGrp0 : tia.OldGrp1)
+                                                : AddressSpace[GRP0 + N];
+    if (AddressSpace[REFP0 + N] & 0x08) g = BitReverseTable[g];
     const uint8_t c = N == 0 ? tia.ColorP0 : tia.ColorP1;
     const int32_t w = N == 0 ? tia.P0PixelWidth : tia.P1PixelWidth;
     uint8_t* const layer = N == 0 ? Player0Layer : Player1Layer;
@@ -204,9 +228,9 @@ inline void Consider(int32_t x, int32_t pixel, int32_t& next) {
 
 // Whether a copy starting now would be drawn, from the image bytes alone.
 template <int N>
-inline bool PlayerEnabled() { return AddressSpace[0x1B + N] | AddressSpace[0x25 + N]; }
+inline bool PlayerEnabled() { return AddressSpace[GRP0 + N] | AddressSpace[VDELP0 + N]; }
 template <int N>
-inline bool MissileEnabled() { return AddressSpace[0x1D + N] & ~AddressSpace[0x28 + N] & 0x02; }
+inline bool MissileEnabled() { return AddressSpace[ENAM0 + N] & ~AddressSpace[RESMP0 + N] & 0x02; }
 
 // The first pixel after x at which a player or missile copy that is enabled now starts; 160 if
 // none does. It changes only where a copy is drawn or an instruction writes one of the bytes
@@ -223,7 +247,7 @@ inline int32_t NextCopyStart(int32_t x) {
 // Bit 1 of OldEnabl if VDELBL bit 0 is set, else bit 1 of ENABL.
 inline bool BallEnabled() {
     const uint8_t* const image = AddressSpace;
-    return ((image[0x27] & 1) ? Machine.Tia.OldEnabl : image[0x1F]) & 0x02;
+    return ((image[VDELBL] & 1) ? Machine.Tia.OldEnabl : image[ENABL]) & 0x02;
 }
 
 // Everything that may start at pixel x, in the fixed order: the CPU, the playfield group, the
@@ -245,7 +269,7 @@ inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
         if (Machine.Tia.CopyEnableWritten) copyStart = NextCopyStart(x - 1); // a copy may start here
     }
     const TiaState& tia = Machine.Tia;
-    if ((x & 3) == 0) DrawGroup(x);
+    if ((x & 3) == 0) DrawPlayfieldGroup(x);
     if (x == tia.PosBl && BallEnabled()) DrawBall(x);
     if (x == copyStart) {
         if (x == Copies.CopyStartP0 && PlayerEnabled<0>()) DrawPlayer<0>(x);
@@ -322,25 +346,21 @@ inline void FinishGroup(int32_t x) {
 constexpr uint64_t EachByte64 = 0x0101010101010101u;
 constexpr uint64_t PairMasks[4] = {0, 0x01010101u, 0x0101010100000000u, EachByte64};
 
-// DrawGroup and FinishGroup for the groups from x (a group boundary) that end at or before `end`;
+// DrawPlayfieldGroup and FinishGroup for the groups from x (a group boundary) that end at or before `end`;
 // returns the pixel after them. A group into which no object has been drawn, the usual case,
 // shows the playfield alone under either priority and latches no collision; two such groups
 // that make up one half of a playfield entry are handled as one 8-byte word.
 inline int32_t DrawAndFinishGroups(int32_t x, int32_t end) {
-    const TiaState& tia = Machine.Tia;
-    const uint8_t* const nibbles = tia.PfNibbles + tia.PfRightBase;
-    const uint64_t background = tia.ColorBk * EachByte64;
-    const uint64_t left = (tia.ScoreMode ? tia.ColorP0 : tia.ColorPf) * EachByte64;
-    const uint64_t right = (tia.ScoreMode ? tia.ColorP1 : tia.ColorPf) * EachByte64;
+    const PlayfieldGroups<uint64_t> playfield(Machine.Tia);
+    const uint64_t background = playfield.Background;
     static_assert(MaskPlayfield == 1);
     while (x + 4 <= end) {
         if ((x & 7) == 0 && x + 8 <= end) {
             uint64_t masks;
             std::memcpy(&masks, ObjectMask + x, 8);
             if (masks == 0) {
-                masks = PairMasks[(nibbles[x >> 4] >> ((x >> 2) & 2)) & 3];
-                const uint64_t playfield = x < 80 ? left : right;
-                const uint64_t colours = background ^ ((playfield ^ background) & (masks * 0xFF));
+                masks = PairMasks[playfield.Bits(x) & 3];
+                const uint64_t colours = background ^ ((playfield.Colour(x) ^ background) & (masks * 0xFF));
                 std::memcpy(ObjectMask + x, &masks, 8);
                 std::memcpy(PlayfieldLayer + x, &colours, 8);
                 std::memcpy(LineBuffer + x, &colours, 8);
@@ -351,12 +371,11 @@ inline int32_t DrawAndFinishGroups(int32_t x, int32_t end) {
         uint32_t mask;
         std::memcpy(&mask, ObjectMask + x, 4);
         if (mask != 0) {
-            DrawGroup(x);
+            DrawPlayfieldGroup(x);
             FinishGroup(x);
         } else {
-            const uint32_t set = (nibbles[x >> 4] >> ((x >> 2) & 3)) & 1;
-            const uint32_t colours =
-                static_cast<uint32_t>(set ? (x < 80 ? left : right) : background);
+            const uint32_t set = playfield.Bits(x) & 1;
+            const uint32_t colours = static_cast<uint32_t>(set ? playfield.Colour(x) : background);
             mask = set * EachByte;
             std::memcpy(ObjectMask + x, &mask, 4);
             std::memcpy(PlayfieldLayer + x, &colours, 4);
@@ -394,7 +413,7 @@ RunStatus RenderScanline() {
         FinishPixels(x, end);
         x = DrawAndFinishGroups(end, next);
         if (x < next) {
-            DrawGroup(x);
+            DrawPlayfieldGroup(x);
             FinishPixels(x, next);
             x = next;
         }

@@ -27,7 +27,12 @@ extern const uint8_t PriorityPlayfieldFirst[64];
 extern const uint16_t CollisionTable[64];
 
 extern uint8_t ObjectMask[VisiblePixels + ObjectMargin];
-extern uint8_t PlayfieldLayer[VisiblePixels + PlayfieldMargin]; // 0 marks a pixel not yet drawn
+// Background, playfield and ball colours. Entry 0 means "not drawn": at its start pixel the ball
+// writes its colour over all the pixels it covers, ahead of the playfield groups still to come,
+// and a group fills only the entries that are still 0. So a ball of colour 0 shows colour 0 only
+// in the group it starts in; in the later groups it covers, their playfield or background colour
+// shows through.
+extern uint8_t PlayfieldLayer[VisiblePixels + PlayfieldMargin];
 extern uint8_t Player0Layer[VisiblePixels + ObjectMargin];
 extern uint8_t Player1Layer[VisiblePixels + ObjectMargin];
 extern uint8_t LineBuffer[VisiblePixels];
@@ -42,8 +47,8 @@ extern ScanlineCopies Copies;
 RunStatus RunHblankCpu();
 RunStatus RenderScanline();
 
-// Drawing routines of one line; each draws an object in one go from its start pixel x.
-void DrawPlayfieldGroup(int32_t x);
+// Drawing routines of one line; each draws an object in one go from its start pixel x. The
+// playfield groups are drawn by an inline routine of the renderer, DrawPlayfieldGroup.
 void DrawBall(int32_t x);
 template <int N> void DrawPlayer(int32_t x);
 template <int N> void DrawMissile(int32_t x);
