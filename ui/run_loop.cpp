@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/sdl_gamepads.h"
 #include "tia/audio/samples.h"
 #include "tia/audio/sound_output.h"
 #include "tia/video/frame.h"
@@ -40,6 +41,7 @@ void RunOneFrame() {
     Form2->repaint();
     GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
     SubmitSoundFrame();
+    PollGamepads();
     QCoreApplication::processEvents();
     // Blocking wait: a due tick is still handled at once, and an idle wait costs no CPU.
     while (FrameStatus == StatusFrameEnd) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
