@@ -19,6 +19,7 @@
 #include "ui/catalogue.h"
 #include "ui/dialog_options.h"
 #include "ui/display_window.h"
+#include "ui/input_options.h"
 #include "ui/key_map.h"
 #include "ui/qt_keys.h"
 #include "ui/run_loop.h"
@@ -83,7 +84,7 @@ void TForm1::BuildMenu() {
     Load1 = file->addAction(QStringLiteral("&Load"), this, [this] { Load1Click(); });
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    Keyboard1 = options->addAction(QStringLiteral("&Keyboard")); // no action attached
+    Keyboard1 = options->addAction(QStringLiteral("&Keyboard"));
     PlayerSwap1 = options->addAction(QStringLiteral("&Players"));
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     About1 = help->addAction(QStringLiteral("&About..."), this, [this] { About1Click(); });
@@ -92,6 +93,7 @@ void TForm1::BuildMenu() {
     Keyboard1->setObjectName(QStringLiteral("Keyboard1"));
     PlayerSwap1->setObjectName(QStringLiteral("PlayerSwap1"));
     About1->setObjectName(QStringLiteral("About1"));
+    AttachInputOptions(*this);
 }
 
 void TForm1::BuildSlots() {

@@ -1,0 +1,53 @@
+#include "ui/input_options.h"
+
+#include <QAction>
+
+#include "ui/key_map.h"
+#include "ui/key_names.h"
+#include "ui/keyboard_dialog.h"
+#include "ui/main_window.h"
+#include "ui/settings.h"
+
+namespace {
+
+QString KeySettingName(ConsoleInput input) {
+    return QStringLiteral("Keyboard/") + QString::fromLatin1(ConsoleInputSettingsName(input));
+}
+
+KeyAssignment ReadKeys(const QSettings& settings) {
+    KeyAssignment keys = DefaultKeys;
+    for (std::size_t row = 0; row < keys.size(); ++row) {
+        const QVariant stored = settings.value(KeySettingName(static_cast<ConsoleInput>(row)));
+        if (!stored.isValid()) continue;
+        bool isNumber = false;
+        keys[row] = stored.toString().toInt(&isNumber);
+        if (!isNumber) return DefaultKeys;
+    }
+    return IsValidAssignment(keys) ? keys : DefaultKeys;
+}
+
+void Keyboard1Click(TKeyboardDialog& dialog) {
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+} // namespace
+
+void LoadInputSettings() {
+    const auto settings = OpenSettings();
+    UseKeys(ReadKeys(*settings));
+}
+
+void SaveKeySettings() {
+    const auto settings = OpenSettings();
+    const KeyAssignment& keys = KeysInUse();
+    for (std::size_t row = 0; row < keys.size(); ++row)
+        settings->setValue(KeySettingName(static_cast<ConsoleInput>(row)), keys[row]);
+}
+
+void AttachInputOptions(TForm1& window) {
+    LoadInputSettings();
+    auto* dialog = new TKeyboardDialog(&window);
+    QObject::connect(window.Keyboard1, &QAction::triggered, dialog, [dialog] { Keyboard1Click(*dialog); });
+}
