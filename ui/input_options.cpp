@@ -14,6 +14,8 @@ QString KeySettingName(ConsoleInput input) {
     return QStringLiteral("Keyboard/") + QString::fromLatin1(ConsoleInputSettingsName(input));
 }
 
+const QString SwappedSettingName = QStringLiteral("Players/Swapped");
+
 KeyAssignment ReadKeys(const QSettings& settings) {
     KeyAssignment keys = DefaultKeys;
     for (std::size_t row = 0; row < keys.size(); ++row) {
@@ -32,11 +34,17 @@ void Keyboard1Click(TKeyboardDialog& dialog) {
     dialog.activateWindow();
 }
 
+void PlayerSwap1Click(bool swapped) {
+    UsePlayersSwapped(swapped);
+    SavePlayersSwappedSetting();
+}
+
 } // namespace
 
 void LoadInputSettings() {
     const auto settings = OpenSettings();
     UseKeys(ReadKeys(*settings));
+    UsePlayersSwapped(settings->value(SwappedSettingName).toString() == QStringLiteral("true"));
 }
 
 void SaveKeySettings() {
@@ -46,8 +54,13 @@ void SaveKeySettings() {
         settings->setValue(KeySettingName(static_cast<ConsoleInput>(row)), keys[row]);
 }
 
+void SavePlayersSwappedSetting() { OpenSettings()->setValue(SwappedSettingName, PlayersSwapped()); }
+
 void AttachInputOptions(TForm1& window) {
     LoadInputSettings();
+    window.PlayerSwap1->setCheckable(true);
+    window.PlayerSwap1->setChecked(PlayersSwapped());
+    QObject::connect(window.PlayerSwap1, &QAction::toggled, &window, [](bool swapped) { PlayerSwap1Click(swapped); });
     auto* dialog = new TKeyboardDialog(&window);
     QObject::connect(window.Keyboard1, &QAction::triggered, dialog, [dialog] { Keyboard1Click(*dialog); });
 }

@@ -1,13 +1,15 @@
-// Options > Keyboard: the key of every console input, kept in the settings file and used by the
-// display window's key handling.
+// Options > Keyboard and Options > Players: the key of every console input and the player swap,
+// kept in the settings file and used by the display window's key handling.
 #pragma once
 
 class TForm1;
 
-// Reads the keys from the settings; a missing, unreadable or corrupt file gives the key
-// table's keys.
+// Reads both choices from the settings; a missing, unreadable or corrupt entry gives the
+// defaults (the key table's keys, players not swapped).
 void LoadInputSettings();
 void SaveKeySettings();
+void SavePlayersSwappedSetting();
 
-// Loads the settings and lets Keyboard open the keyboard window.
+// Loads the settings, makes Players a checkable entry showing the swap, and gives both entries
+// their actions: Keyboard opens the keyboard window, Players swaps the players.
 void AttachInputOptions(TForm1& window);

@@ -162,6 +162,25 @@ TEST_F(InputOptions, DefaultsPutsBackTheStandardKeysAndKeepsThem) {
     EXPECT_EQ(WhilePressedInGame(Qt::Key_F2, &MachineState::SwchbInput), 0x3D);
 }
 
+TEST_F(InputOptions, PlayersShowsACheckMarkWhileSwappedAndKeepsItAfterARestart) {
+    ASSERT_TRUE(Main->PlayerSwap1->isCheckable());
+    EXPECT_FALSE(Main->PlayerSwap1->isChecked());
+    Main->PlayerSwap1->trigger();
+    EXPECT_TRUE(Main->PlayerSwap1->isChecked());
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_Left, &MachineState::SwchaInput), 0xFB); // player 1 left
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_Control, &MachineState::Inpt4Input), 0x00);
+
+    Restart();
+    EXPECT_TRUE(Main->PlayerSwap1->isChecked());
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_A, &MachineState::SwchaInput), 0xBF); // player 0 left
+    Main->PlayerSwap1->trigger();
+    EXPECT_FALSE(Main->PlayerSwap1->isChecked());
+    Restart();
+    EXPECT_FALSE(Main->PlayerSwap1->isChecked());
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_Left, &MachineState::SwchaInput), 0xBF);
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
 TEST_F(InputOptions, AnUnusableSettingsFileGivesTheDefaultsQuietly) {
     struct Case {
         const char* Name;
@@ -169,7 +188,7 @@ TEST_F(InputOptions, AnUnusableSettingsFileGivesTheDefaultsQuietly) {
     };
     const Case cases[] = {
         {"binary garbage", QByteArray("\x00\xff\x13[[[=\n\x01\x02", 11)},
-        {"a key that is no number", "[Keyboard]\nPlayer0Left=banana\n"},
+        {"a key that is no number", "[Keyboard]\nPlayer0Left=banana\n[Players]\nSwapped=banana\n"},
         {"Escape as a key", "[Keyboard]\nPlayer0Fire=27\n"},
         {"a key out of range", "[Keyboard]\nPlayer0Fire=999\n"},
         {"one key twice", "[Keyboard]\nPlayer0Fire=17\n"},
@@ -187,11 +206,16 @@ TEST_F(InputOptions, AnUnusableSettingsFileGivesTheDefaultsQuietly) {
             file.write(c.Contents);
         }
         UseKeys(WithKey(DefaultKeys, Player0Fire, 'J')); // whatever the last run left in memory
+        UsePlayersSwapped(true);
         Restart();
         EXPECT_EQ(KeysInUse(), DefaultKeys);
+        EXPECT_FALSE(PlayersSwapped());
+        EXPECT_FALSE(Main->PlayerSwap1->isChecked());
         EXPECT_EQ(WhilePressedInGame(Qt::Key_Space, &MachineState::Inpt4Input), 0x00);
     }
-    // A choice made after an unreadable file was read goes nowhere, quietly.
+    // Choices made after an unreadable file was read go nowhere, quietly.
+    Main->PlayerSwap1->trigger();
+    EXPECT_TRUE(Main->PlayerSwap1->isChecked());
     TKeyboardDialog* dialog = OpenKeyboard();
     ASSERT_NE(dialog, nullptr);
     dialog->KeyList->selectRow(Player0Fire);
