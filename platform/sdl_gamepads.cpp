@@ -10,11 +10,12 @@
 #include "ui/key_map.h"
 
 const char GamepadHelp[] =
-    "Gamepads: the first pad connected plays the left joystick (player 0), the second the right one\n"
-    "(player 1); D-pad or left stick move, A or B fire, Start holds Reset, Back holds Select.\n"
-    "Pads may be plugged in and out during a game. Keys and pads work together.\n"
-    "Options > Keyboard changes the key of any console input (Escape always ends the game);\n"
-    "Options > Players swaps the players' keys and pads. Both choices are kept.\n";
+    "Gamepads: the first pad connected plays the left joystick (player 0), the second the\n"
+    "right one (player 1). D-pad or left stick move, A or B fire, Start holds Reset, Back\n"
+    "holds Select. Pads can be plugged in and out during a game; keys and pads work together.\n"
+    "Options > Keyboard: select an input and press its new key (a key already used changes\n"
+    "places; Escape always ends a game and closes that window). Options > Players swaps the\n"
+    "players' keys and pads. Both choices are kept in $XDG_CONFIG_HOME/Tenbrook/Tenbrook.conf.\n";
 
 namespace {
 
