@@ -23,7 +23,7 @@ KeyAssignment ReadKeys(const QSettings& settings) {
         if (!stored.isValid()) continue;
         bool isNumber = false;
         keys[row] = stored.toString().toInt(&isNumber);
-        if (!isNumber) return DefaultKeys;
+        if (!isNumber || !HasKeyName(keys[row])) return DefaultKeys;
     }
     return IsValidAssignment(keys) ? keys : DefaultKeys;
 }

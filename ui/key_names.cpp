@@ -51,12 +51,14 @@ constexpr std::array<char, 2 * 91> SingleCharacters = [] {
     return text;
 }();
 
+constexpr char NoName[] = "?";
+
 } // namespace
 
-const char* ConsoleInputName(ConsoleInput input) { return input < ConsoleInputCount ? Inputs[input].Shown : "?"; }
+const char* ConsoleInputName(ConsoleInput input) { return input < ConsoleInputCount ? Inputs[input].Shown : NoName; }
 
 const char* ConsoleInputSettingsName(ConsoleInput input) {
-    return input < ConsoleInputCount ? Inputs[input].Setting : "?";
+    return input < ConsoleInputCount ? Inputs[input].Setting : NoName;
 }
 
 const char* KeyName(int virtualKey) {
@@ -66,5 +68,7 @@ const char* KeyName(int virtualKey) {
         return FunctionKeys[static_cast<std::size_t>(virtualKey - VirtualKey::F1)];
     for (const NamedKey& key : NamedKeys)
         if (key.Code == virtualKey) return key.Name;
-    return "?";
+    return NoName;
 }
+
+bool HasKeyName(int virtualKey) { return KeyName(virtualKey) != NoName; }

@@ -10,3 +10,5 @@ const char* ConsoleInputName(ConsoleInput input);
 const char* ConsoleInputSettingsName(ConsoleInput input);
 // "Left arrow", "Space", "W", "F1", ...; "?" for a code without a name.
 const char* KeyName(int virtualKey);
+// Whether virtualKey is one of the keys named above (the keys the windows can report).
+bool HasKeyName(int virtualKey);

@@ -8,10 +8,29 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+
 #include "ui/input_options.h"
 #include "ui/key_map.h"
 #include "ui/key_names.h"
 #include "ui/qt_keys.h"
+
+namespace {
+
+constexpr std::array<ConsoleInput, ConsoleInputCount> ListedInputs{
+    Player0Left, Player0Up, Player0Right, Player0Down, Player0Fire,
+    Player1Left, Player1Up, Player1Right, Player1Down, Player1Fire,
+    ResetButton, SelectButton, ColourSwitch, Player0Difficulty, Player1Difficulty};
+
+ConsoleInput InputAt(int row) { return ListedInputs[static_cast<std::size_t>(row)]; }
+
+} // namespace
+
+int TKeyboardDialog::RowOf(ConsoleInput input) {
+    const auto at = std::find(ListedInputs.begin(), ListedInputs.end(), input);
+    return static_cast<int>(at - ListedInputs.begin());
+}
 
 TKeyboardDialog::TKeyboardDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("KeyboardDialog"));
@@ -38,11 +57,19 @@ TKeyboardDialog::TKeyboardDialog(QWidget* parent) : QDialog(parent) {
     KeyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     KeyList->setFocusPolicy(Qt::NoFocus);
     for (int row = 0; row < ConsoleInputCount; ++row)
-        KeyList->setItem(row, 0, new QTableWidgetItem(QString::fromUtf8(ConsoleInputName(static_cast<ConsoleInput>(row)))));
+        KeyList->setItem(row, 0, new QTableWidgetItem(QString::fromUtf8(ConsoleInputName(InputAt(row)))));
+    // Every row in sight: no scrolling through fifteen rows.
+    KeyList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    KeyList->verticalHeader()->setDefaultSectionSize(KeyList->fontMetrics().height() + 10);
+    KeyList->resizeColumnToContents(0);
+    KeyList->setMinimumSize(KeyList->columnWidth(0) + 140 + 2 * KeyList->frameWidth(),
+                            KeyList->horizontalHeader()->sizeHint().height() +
+                                ConsoleInputCount * KeyList->verticalHeader()->defaultSectionSize() +
+                                2 * KeyList->frameWidth());
 
     Status = new QLabel(this);
     Status->setObjectName(QStringLiteral("Status"));
-    DefaultsButton = new QPushButton(QStringLiteral("&Defaults"), this);
+    DefaultsButton = new QPushButton(QStringLiteral("Defaults"), this); // no mnemonic: Alt is a key to give
     DefaultsButton->setObjectName(QStringLiteral("DefaultsButton"));
     CloseButton = new QPushButton(QStringLiteral("Close"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
@@ -62,14 +89,13 @@ TKeyboardDialog::TKeyboardDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(KeyList);
     layout->addWidget(Status);
     layout->addLayout(buttons);
-    resize(420, 520);
     ShowKeys();
 }
 
 void TKeyboardDialog::ShowKeys() {
     const KeyAssignment& keys = KeysInUse();
     for (int row = 0; row < ConsoleInputCount; ++row) {
-        const QString name = QString::fromUtf8(KeyName(keys[static_cast<std::size_t>(row)]));
+        const QString name = QString::fromUtf8(KeyName(keys[InputAt(row)]));
         if (QTableWidgetItem* item = KeyList->item(row, 1)) item->setText(name);
         else KeyList->setItem(row, 1, new QTableWidgetItem(name));
     }
@@ -85,7 +111,7 @@ void TKeyboardDialog::DefaultsButtonClick() {
 void TKeyboardDialog::AssignKey(int virtualKey) {
     const int row = KeyList->currentRow();
     if (row < 0 || !KeyList->selectionModel()->isRowSelected(row, {}) || !IsAssignableKey(virtualKey)) return;
-    const auto input = static_cast<ConsoleInput>(row);
+    const ConsoleInput input = InputAt(row);
     const KeyAssignment before = KeysInUse();
     if (!UseKeys(WithKey(before, input, virtualKey))) return;
     SaveKeySettings();
@@ -93,7 +119,7 @@ void TKeyboardDialog::AssignKey(int virtualKey) {
     QString status = QStringLiteral("%1: %2.").arg(QString::fromUtf8(ConsoleInputName(input)),
                                                      QString::fromUtf8(KeyName(virtualKey)));
     for (int other = 0; other < ConsoleInputCount; ++other)
-        if (other != row && before[static_cast<std::size_t>(other)] == virtualKey)
+        if (other != input && before[static_cast<std::size_t>(other)] == virtualKey)
             status += QStringLiteral(" %1 now has %2.")
                           .arg(QString::fromUtf8(ConsoleInputName(static_cast<ConsoleInput>(other))),
                                QString::fromUtf8(KeyName(before[input])));

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include "ui/key_map.h"
+
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -19,6 +21,8 @@ public:
     QPushButton* CloseButton = nullptr;
     QLabel* Status = nullptr;
 
+    // The list's row of an input: each player's left, up, right, down and fire, then the switches.
+    static int RowOf(ConsoleInput input);
     void ShowKeys();
     void DefaultsButtonClick();
 

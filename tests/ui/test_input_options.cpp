@@ -11,7 +11,9 @@
 
 #include "core/machine.h"
 #include "ui/key_map.h"
+#include "ui/key_names.h"
 #include "ui/keyboard_dialog.h"
+#include "ui/qt_keys.h"
 #include "ui/run_loop.h"
 #include "ui/settings.h"
 #include "ui_test_support.h"
@@ -73,7 +75,10 @@ protected:
     // Like a user: the key goes wherever the keyboard focus is.
     static void Press(int qtKey) { QTest::keyClick(static_cast<QWidget*>(nullptr), static_cast<Qt::Key>(qtKey)); }
 
-    static QString KeyShown(TKeyboardDialog* dialog, ConsoleInput input) { return dialog->KeyList->item(input, 1)->text(); }
+    static QString KeyShown(TKeyboardDialog* dialog, ConsoleInput input) {
+        return dialog->KeyList->item(TKeyboardDialog::RowOf(input), 1)->text();
+    }
+    static void Select(TKeyboardDialog* dialog, ConsoleInput input) { dialog->KeyList->selectRow(TKeyboardDialog::RowOf(input)); }
 
     // The byte a key changes in the display window, pressed and held.
     uint8_t WhilePressedInGame(int qtKey, uint8_t MachineState::*byte) {
@@ -92,11 +97,20 @@ TEST_F(InputOptions, TheKeyboardWindowListsEveryInputAndOpensWithoutModalityOrRu
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(RunDepth(), 0);
     ASSERT_EQ(dialog->KeyList->rowCount(), int{ConsoleInputCount});
-    const char* const defaults[] = {"Left arrow", "Up arrow", "Right arrow", "Down arrow", "W", "S", "A", "D",
-                                    "Space", "Ctrl", "F1", "F2", "F3", "F4", "F5"};
-    for (int row = 0; row < ConsoleInputCount; ++row)
-        EXPECT_EQ(KeyShown(dialog, static_cast<ConsoleInput>(row)), QString::fromLatin1(defaults[row])) << row;
-    EXPECT_EQ(dialog->KeyList->item(Player0Fire, 0)->text(), QStringLiteral("Left joystick (player 0) fire"));
+    const char* const listed[][2] = {
+        {"Left joystick (player 0) left", "Left arrow"}, {"Left joystick (player 0) up", "Up arrow"},
+        {"Left joystick (player 0) right", "Right arrow"}, {"Left joystick (player 0) down", "Down arrow"},
+        {"Left joystick (player 0) fire", "Space"},       {"Right joystick (player 1) left", "A"},
+        {"Right joystick (player 1) up", "W"},            {"Right joystick (player 1) right", "D"},
+        {"Right joystick (player 1) down", "S"},          {"Right joystick (player 1) fire", "Ctrl"},
+        {"Reset (held)", "F1"},                           {"Select (held)", "F2"},
+        {"Colour / black-and-white (toggles)", "F3"},     {"Player 0 difficulty (toggles)", "F4"},
+        {"Player 1 difficulty (toggles)", "F5"},
+    };
+    for (int row = 0; row < ConsoleInputCount; ++row) {
+        EXPECT_EQ(dialog->KeyList->item(row, 0)->text(), QString::fromLatin1(listed[row][0])) << row;
+        EXPECT_EQ(dialog->KeyList->item(row, 1)->text(), QString::fromLatin1(listed[row][1])) << row;
+    }
     EXPECT_TRUE(Messages.isEmpty());
 }
 
@@ -106,13 +120,13 @@ TEST_F(InputOptions, AKeyPressedOnASelectedRowBecomesItsKeyInTheGameAndAfterARes
     Press(Qt::Key_J); // nothing selected: nothing changes
     EXPECT_EQ(KeysInUse(), DefaultKeys);
 
-    dialog->KeyList->selectRow(Player0Fire);
+    Select(dialog, Player0Fire);
     Press(Qt::Key_J);
     EXPECT_EQ(KeyShown(dialog, Player0Fire), QStringLiteral("J"));
     // The arrow keys are keys to give, not the list's navigation.
-    dialog->KeyList->selectRow(Player1Up);
+    Select(dialog, Player1Up);
     Press(Qt::Key_Up);
-    EXPECT_EQ(dialog->KeyList->currentRow(), int{Player1Up});
+    EXPECT_EQ(dialog->KeyList->currentRow(), TKeyboardDialog::RowOf(Player1Up));
     EXPECT_EQ(KeyShown(dialog, Player1Up), QStringLiteral("Up arrow"));
     EXPECT_EQ(KeyShown(dialog, Player0Up), QStringLiteral("W")); // took the key's place
     EXPECT_TRUE(dialog->Status->text().contains(QStringLiteral("W")));
@@ -134,7 +148,7 @@ TEST_F(InputOptions, AKeyPressedOnASelectedRowBecomesItsKeyInTheGameAndAfterARes
 TEST_F(InputOptions, EscapeIsNeverGivenAndClosesTheKeyboardWindow) {
     TKeyboardDialog* dialog = OpenKeyboard();
     ASSERT_NE(dialog, nullptr);
-    dialog->KeyList->selectRow(ResetButton);
+    Select(dialog, ResetButton);
     Press(Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(KeysInUse(), DefaultKeys);
@@ -148,9 +162,9 @@ TEST_F(InputOptions, EscapeIsNeverGivenAndClosesTheKeyboardWindow) {
 TEST_F(InputOptions, DefaultsPutsBackTheStandardKeysAndKeepsThem) {
     TKeyboardDialog* dialog = OpenKeyboard();
     ASSERT_NE(dialog, nullptr);
-    dialog->KeyList->selectRow(SelectButton);
+    Select(dialog, SelectButton);
     Press(Qt::Key_2);
-    dialog->KeyList->selectRow(Player1Right);
+    Select(dialog, Player1Right);
     Press(Qt::Key_Period);
     ASSERT_NE(KeysInUse(), DefaultKeys);
     QTest::mouseClick(dialog->DefaultsButton, Qt::LeftButton);
@@ -191,6 +205,7 @@ TEST_F(InputOptions, AnUnusableSettingsFileGivesTheDefaultsQuietly) {
         {"a key that is no number", "[Keyboard]\nPlayer0Left=banana\n[Players]\nSwapped=banana\n"},
         {"Escape as a key", "[Keyboard]\nPlayer0Fire=27\n"},
         {"a key out of range", "[Keyboard]\nPlayer0Fire=999\n"},
+        {"a code no key has", "[Keyboard]\nPlayer0Fire=7\n"},
         {"one key twice", "[Keyboard]\nPlayer0Fire=17\n"},
         {"unreadable", {}},
     };
@@ -218,10 +233,21 @@ TEST_F(InputOptions, AnUnusableSettingsFileGivesTheDefaultsQuietly) {
     EXPECT_TRUE(Main->PlayerSwap1->isChecked());
     TKeyboardDialog* dialog = OpenKeyboard();
     ASSERT_NE(dialog, nullptr);
-    dialog->KeyList->selectRow(Player0Fire);
+    Select(dialog, Player0Fire);
     Press(Qt::Key_J);
     EXPECT_EQ(KeyShown(dialog, Player0Fire), QStringLiteral("J"));
     EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST(KeyNames, EveryKeyTheWindowsReportHasANameToShow) {
+    for (int qtKey = 0; qtKey < 0x1000000 + 0x200; qtKey = qtKey == 0x7F ? 0x1000000 : qtKey + 1) {
+        const int virtualKey = VirtualKeyFromQt(qtKey);
+        if (virtualKey != VirtualKey::Unmapped) {
+            EXPECT_TRUE(HasKeyName(virtualKey)) << std::hex << qtKey;
+        }
+    }
+    EXPECT_STREQ(KeyName(VirtualKeyFromQt(Qt::Key_Colon)), ";"); // a shifted key is its key
+    EXPECT_STREQ(KeyName(VirtualKeyFromQt(Qt::Key_F12)), "F12");
 }
 
 } // namespace
