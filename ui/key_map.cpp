@@ -1,24 +1,42 @@
 #include "ui/key_map.h"
 
+#include <algorithm>
+
 uint8_t MouseSwitchMask = 0;
 
 namespace {
 
 inline constexpr int NoRow = -1;
+using RowIndex = std::array<int8_t, 256>;
+
+KeyAssignment Keys = DefaultKeys;
+bool Swapped = false;
 
 // Virtual-key code (0-255) -> index into KeyTable, or NoRow.
-constexpr std::array<int8_t, 256> KeyRowIndex = [] {
-    std::array<int8_t, 256> index{};
+RowIndex BuildRowIndex(const KeyAssignment& keys, bool swapped) {
+    RowIndex index{};
     index.fill(NoRow);
-    for (std::size_t row = 0; row < KeyTable.size(); ++row)
-        index[static_cast<std::size_t>(KeyTable[row].Code)] = static_cast<int8_t>(row);
+    for (std::size_t row = 0; row < keys.size(); ++row) {
+        const auto input = static_cast<ConsoleInput>(row);
+        index[static_cast<std::size_t>(keys[row])] = static_cast<int8_t>(swapped ? OtherPlayersInput(input) : input);
+    }
     return index;
-}();
+}
+
+RowIndex KeyRowIndex = BuildRowIndex(DefaultKeys, false);
 
 const KeyRow* FindRow(int virtualKey) {
     if (virtualKey < 0 || virtualKey >= static_cast<int>(KeyRowIndex.size())) return nullptr;
     const int row = KeyRowIndex[static_cast<std::size_t>(virtualKey)];
     return row == NoRow ? nullptr : &KeyTable[static_cast<std::size_t>(row)];
+}
+
+void ChangeMapping(const KeyAssignment& keys, bool swapped) {
+    if (keys == Keys && swapped == Swapped) return;
+    Keys = keys;
+    Swapped = swapped;
+    KeyRowIndex = BuildRowIndex(Keys, Swapped);
+    ReleaseKeyboardHolds();
 }
 
 } // namespace
@@ -28,20 +46,61 @@ bool AutoRepeatApplies(int virtualKey) {
     return !row || !IsToggle(*row);
 }
 
+bool IsAssignableKey(int virtualKey) {
+    constexpr std::array<int, 6> Reserved{VirtualKey::Escape, VirtualKey::Pause, VirtualKey::F6,
+                                          VirtualKey::F9,     VirtualKey::F11,   VirtualKey::F12};
+    return virtualKey > VirtualKey::Unmapped && virtualKey < 256 &&
+           std::find(Reserved.begin(), Reserved.end(), virtualKey) == Reserved.end();
+}
+
+bool IsValidAssignment(const KeyAssignment& keys) {
+    std::array<bool, 256> used{};
+    for (int key : keys) {
+        if (!IsAssignableKey(key) || used[static_cast<std::size_t>(key)]) return false;
+        used[static_cast<std::size_t>(key)] = true;
+    }
+    return true;
+}
+
+KeyAssignment WithKey(const KeyAssignment& keys, ConsoleInput input, int key) {
+    KeyAssignment changed = keys;
+    for (int& other : changed)
+        if (other == key) other = keys[input];
+    changed[input] = key;
+    return changed;
+}
+
+bool UseKeys(const KeyAssignment& keys) {
+    if (!IsValidAssignment(keys)) return false;
+    ChangeMapping(keys, Swapped);
+    return true;
+}
+
+const KeyAssignment& KeysInUse() { return Keys; }
+
+void UsePlayersSwapped(bool swapped) { ChangeMapping(Keys, swapped); }
+
+bool PlayersSwapped() { return Swapped; }
+
+ConsoleInput InputOfPlayer(int player, ConsoleInput player0Input) {
+    return player == 1 ? OtherPlayersInput(player0Input) : player0Input;
+}
+
+int PlayerOfPad(int pad) { return (pad == 1) != Swapped ? 1 : 0; }
+
+void AddHeldBits(InputMasks& held, ConsoleInput input) {
+    const KeyRow& row = KeyTable[input];
+    held[InputByteOf(row.Target)] |= row.UpOr; // a key's release sets exactly the bit it held
+}
+
 bool ApplyKeyDown(int virtualKey) {
     if (virtualKey == VirtualKey::Escape) return true;
-    if (const KeyRow* row = FindRow(virtualKey)) {
-        uint8_t& byte = Machine.*(row->Target);
-        byte = static_cast<uint8_t>((byte & row->DownAnd) ^ row->DownXor);
-    }
+    if (const KeyRow* row = FindRow(virtualKey)) ChangeKeyboardByte(InputByteOf(row->Target), row->DownAnd, row->DownXor, 0x00);
     return false;
 }
 
 bool ApplyKeyUp(int virtualKey) {
-    if (const KeyRow* row = FindRow(virtualKey)) {
-        uint8_t& byte = Machine.*(row->Target);
-        byte = static_cast<uint8_t>((byte & row->UpAnd) | row->UpOr);
-    }
+    if (const KeyRow* row = FindRow(virtualKey)) ChangeKeyboardByte(InputByteOf(row->Target), row->UpAnd, 0x00, row->UpOr);
     return false;
 }
 
@@ -49,12 +108,12 @@ void ApplyMouseDown(int x, int y, int clientWidth, int clientHeight) {
     MouseSwitchMask = 0;
     if (y >= clientHeight / 10) return;
     if (x < (clientWidth - 12) / 5 + 8) {
-        Machine.SwchbInput &= 0xFE;
+        ChangeKeyboardByte(SwchbByte, 0xFE, 0x00, 0x00);
         MouseSwitchMask = 1;
     } else if (x < (2 * (clientWidth - 12)) / 5 + 8) {
-        Machine.SwchbInput &= 0xFD;
+        ChangeKeyboardByte(SwchbByte, 0xFD, 0x00, 0x00);
         MouseSwitchMask = 2;
     }
 }
 
-void ApplyMouseUp() { Machine.SwchbInput |= MouseSwitchMask; }
+void ApplyMouseUp() { ChangeKeyboardByte(SwchbByte, 0xFF, 0x00, MouseSwitchMask); }

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/sdl_gamepads.h"
 #include "platform/sdl_sound.h"
 #include "ui/about_box.h"
 #include "ui/application.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     TenbrookApplication app(argc, argv);
     try {
         SetSoundDeviceFactory(CreateSdlSoundDevice);
+        InitGamepads();
         QtHost host;
         SetHost(&host);
         app.setWindowIcon(QIcon(QPixmap::fromImage(Emblem())));

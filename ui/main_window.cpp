@@ -21,6 +21,7 @@
 #include "ui/dialog_options.h"
 #include "ui/file_drop.h"
 #include "ui/display_window.h"
+#include "ui/input_options.h"
 #include "ui/key_map.h"
 #include "ui/qt_keys.h"
 #include "ui/recent_games.h"
@@ -93,7 +94,7 @@ void TForm1::BuildMenu() {
     file->addMenu(Recent1);
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    Keyboard1 = options->addAction(QStringLiteral("&Keyboard")); // no action attached
+    Keyboard1 = options->addAction(QStringLiteral("&Keyboard"));
     PlayerSwap1 = options->addAction(QStringLiteral("&Players"));
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     About1 = help->addAction(QStringLiteral("&About..."), this, [this] { About1Click(); });
@@ -102,6 +103,7 @@ void TForm1::BuildMenu() {
     Keyboard1->setObjectName(QStringLiteral("Keyboard1"));
     PlayerSwap1->setObjectName(QStringLiteral("PlayerSwap1"));
     About1->setObjectName(QStringLiteral("About1"));
+    AttachInputOptions(*this);
 }
 
 void TForm1::BuildSlots() {

@@ -36,6 +36,13 @@ const char PlayerUsage[] =
     "A cartridge file dropped on either window starts as through File > Load; File > Recent\n"
     "lists the last eight games started.\n"
     "\n"
+    "Gamepads: the first pad connected plays the left joystick (player 0), the second the\n"
+    "right one (player 1). D-pad or left stick move, A or B fire, Start holds Reset, Back\n"
+    "holds Select. Pads can be plugged in and out during a game; keys and pads work together.\n"
+    "Options > Keyboard: select an input and press its new key (a key already used changes\n"
+    "places; Escape always ends a game and closes that window). Options > Players swaps the\n"
+    "players' keys and pads. Both choices are kept in $XDG_CONFIG_HOME/Tenbrook/Tenbrook.conf.\n"
+    "\n"
     "Exit status: 0 normally, 2 for bad arguments.\n";
 
 PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {

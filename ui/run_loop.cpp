@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/sdl_gamepads.h"
 #include "tia/audio/samples.h"
 #include "tia/audio/sound_output.h"
 #include "tia/video/frame.h"
@@ -144,6 +145,7 @@ void RunOneFrame() {
     Form2->RepaintChanged(); // at once; rows the frame left as they were need no painting
     GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
     SubmitSoundFrame();
+    PollGamepads();
     Fps().FrameCompleted();
     if (Pacing == PacingMode::Console) WaitForDeadline();
     QCoreApplication::processEvents();

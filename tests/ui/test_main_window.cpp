@@ -26,18 +26,6 @@ TEST_F(MainWindow, SwitchingTabsRedrawsAllTwelveSlots) {
     EXPECT_TRUE(SamePicture(Main->Image[11]->pixmap(), Main->ImageList1[59]));
 }
 
-TEST_F(MainWindow, TheOptionsEntriesDoNothing) {
-    for (QAction* entry : {Main->Keyboard1, Main->PlayerSwap1}) {
-        entry->trigger();
-        QTest::qWait(30);
-    }
-    EXPECT_TRUE(Messages.isEmpty());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(Display->isVisible());
-    EXPECT_TRUE(Main->isVisible());
-    EXPECT_EQ(RunDepth(), 0);
-}
-
 class PaletteFiles : public PlayerWindows {
 protected:
     void Choose(const QString& path) {

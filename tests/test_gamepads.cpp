@@ -1,0 +1,278 @@
+// Gamepads through SDL's virtual joysticks, and how pads and keys share the input bytes.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "core/machine.h"
+#include "platform/sdl_gamepads.h"
+#include "ui/input_combiner.h"
+#include "ui/key_map.h"
+
+namespace {
+
+struct InputBytes {
+    uint8_t Swcha, Swchb, Inpt4, Inpt5;
+    bool operator==(const InputBytes&) const = default;
+};
+void PrintTo(const InputBytes& b, std::ostream* out) {
+    *out << std::hex << "{" << +b.Swcha << ", " << +b.Swchb << ", " << +b.Inpt4 << ", " << +b.Inpt5 << "}";
+}
+InputBytes Inputs() { return {Machine.SwchaInput, Machine.SwchbInput, Machine.Inpt4Input, Machine.Inpt5Input}; }
+constexpr InputBytes Released{0xFF, 0x3F, 0x80, 0x80};
+
+// A pad of the game-controller type, as SDL would see one plugged in.
+class VirtualPad {
+public:
+    VirtualPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        Joystick = SDL_JoystickOpen(index);
+        EXPECT_NE(Joystick, nullptr) << SDL_GetError();
+    }
+    ~VirtualPad() { Unplug(); }
+
+    void Button(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(Joystick, button, down ? 1 : 0);
+    }
+    void Axis(SDL_GameControllerAxis axis, int16_t value) { SDL_JoystickSetVirtualAxis(Joystick, axis, value); }
+    void Unplug() {
+        if (!Joystick) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(Joystick);
+        SDL_JoystickClose(Joystick);
+        Joystick = nullptr;
+        for (int index = 0; index < SDL_NumJoysticks(); ++index)
+            if (SDL_JoystickGetDeviceInstanceID(index) == id) SDL_JoystickDetachVirtual(index);
+    }
+
+private:
+    SDL_Joystick* Joystick = nullptr;
+};
+
+class Gamepads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearMachineForTesting();
+        UsePlayersSwapped(false);
+        ASSERT_TRUE(InitGamepads()) << SDL_GetError();
+        ResetMachine(AddressSpace);
+    }
+    void TearDown() override {
+        UsePlayersSwapped(false);
+        QuitGamepads();
+    }
+};
+
+TEST_F(Gamepads, GamepadControlsReachTheInputBytes) {
+    VirtualPad pad;
+    PollGamepads();
+    ASSERT_EQ(GamepadsInUse(), 1);
+    struct Case {
+        const char* Name;
+        SDL_GameControllerButton Button; // SDL_CONTROLLER_BUTTON_INVALID: move the stick instead
+        SDL_GameControllerAxis Axis;
+        int16_t Value;
+        InputBytes Held;
+    };
+    constexpr auto NoButton = SDL_CONTROLLER_BUTTON_INVALID;
+    constexpr auto NoAxis = SDL_CONTROLLER_AXIS_INVALID;
+    const Case cases[] = {
+        {"D-pad left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, NoAxis, 0, {0xBF, 0x3F, 0x80, 0x80}},
+        {"D-pad up", SDL_CONTROLLER_BUTTON_DPAD_UP, NoAxis, 0, {0xEF, 0x3F, 0x80, 0x80}},
+        {"D-pad right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, NoAxis, 0, {0x7F, 0x3F, 0x80, 0x80}},
+        {"D-pad down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, NoAxis, 0, {0xDF, 0x3F, 0x80, 0x80}},
+        {"A", SDL_CONTROLLER_BUTTON_A, NoAxis, 0, {0xFF, 0x3F, 0x00, 0x80}},
+        {"B", SDL_CONTROLLER_BUTTON_B, NoAxis, 0, {0xFF, 0x3F, 0x00, 0x80}},
+        {"Start", SDL_CONTROLLER_BUTTON_START, NoAxis, 0, {0xFF, 0x3E, 0x80, 0x80}},
+        {"Back", SDL_CONTROLLER_BUTTON_BACK, NoAxis, 0, {0xFF, 0x3D, 0x80, 0x80}},
+        {"X does nothing", SDL_CONTROLLER_BUTTON_X, NoAxis, 0, Released},
+        {"stick left", NoButton, SDL_CONTROLLER_AXIS_LEFTX, -32768, {0xBF, 0x3F, 0x80, 0x80}},
+        {"stick right past the dead zone", NoButton, SDL_CONTROLLER_AXIS_LEFTX, 10924, {0x7F, 0x3F, 0x80, 0x80}},
+        {"stick right inside the dead zone", NoButton, SDL_CONTROLLER_AXIS_LEFTX, 10923, Released},
+        {"stick left inside the dead zone", NoButton, SDL_CONTROLLER_AXIS_LEFTX, -10923, Released},
+        {"stick up", NoButton, SDL_CONTROLLER_AXIS_LEFTY, -20000, {0xEF, 0x3F, 0x80, 0x80}},
+        {"stick down", NoButton, SDL_CONTROLLER_AXIS_LEFTY, 32767, {0xDF, 0x3F, 0x80, 0x80}},
+        {"right stick does nothing", NoButton, SDL_CONTROLLER_AXIS_RIGHTX, 32767, Released},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Button != NoButton) pad.Button(c.Button, true);
+        else pad.Axis(c.Axis, c.Value);
+        PollGamepads();
+        EXPECT_EQ(Inputs(), c.Held);
+        if (c.Button != NoButton) pad.Button(c.Button, false);
+        else pad.Axis(c.Axis, 0);
+        PollGamepads();
+        EXPECT_EQ(Inputs(), Released);
+    }
+}
+
+TEST_F(Gamepads, TwoGamepadsDriveTheTwoJoysticksInTheOrderTheyWereConnected) {
+    VirtualPad first, second;
+    PollGamepads();
+    ASSERT_EQ(GamepadsInUse(), 2);
+    first.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    second.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    second.Button(SDL_CONTROLLER_BUTTON_A, true);
+    PollGamepads();
+    EXPECT_EQ(Inputs(), (InputBytes{0xBE, 0x3F, 0x80, 0x00})); // player 0 left; player 1 up and fire
+
+    // A third pad waits, and takes the place the first one leaves.
+    VirtualPad third;
+    third.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    PollGamepads();
+    EXPECT_EQ(Inputs(), (InputBytes{0xBE, 0x3F, 0x80, 0x00}));
+    first.Unplug();
+    PollGamepads();
+    EXPECT_EQ(Inputs(), (InputBytes{0x7E, 0x3F, 0x80, 0x00})); // the second pad stays player 1
+}
+
+TEST_F(Gamepads, AGamepadUnpluggedReleasesAllItHeld) {
+    auto pad = std::make_unique<VirtualPad>();
+    pad->Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    pad->Button(SDL_CONTROLLER_BUTTON_B, true);
+    pad->Button(SDL_CONTROLLER_BUTTON_START, true);
+    PollGamepads();
+    EXPECT_EQ(Inputs(), (InputBytes{0xDF, 0x3E, 0x00, 0x80}));
+    pad.reset();
+    PollGamepads();
+    EXPECT_EQ(GamepadsInUse(), 0);
+    EXPECT_EQ(Inputs(), Released);
+    VirtualPad again; // plugged in during the run: drives player 0 at once
+    again.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    PollGamepads();
+    EXPECT_EQ(Inputs(), (InputBytes{0x7F, 0x3F, 0x80, 0x80}));
+}
+
+TEST_F(Gamepads, KeyAndGamepadHoldingTheSameInputLetGoOnlyWhenBothHave) {
+    VirtualPad pad;
+    PollGamepads();
+    // Key first, pad released first.
+    ApplyKeyDown(VirtualKey::Left);
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    PollGamepads();
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    PollGamepads();
+    EXPECT_EQ(Machine.SwchaInput, 0xBF);
+    ApplyKeyUp(VirtualKey::Left);
+    EXPECT_EQ(Machine.SwchaInput, 0xFF);
+    // Pad first, key released first; the same for fire and Reset.
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+    PollGamepads();
+    ApplyKeyDown(VirtualKey::Space);
+    ApplyKeyDown(VirtualKey::F1);
+    ApplyKeyUp(VirtualKey::Space);
+    ApplyKeyUp(VirtualKey::F1);
+    EXPECT_EQ(Inputs(), (InputBytes{0xFF, 0x3E, 0x00, 0x80}));
+    // F3 stays a toggle of the byte while the pad holds Reset.
+    ApplyKeyDown(VirtualKey::F3);
+    EXPECT_EQ(Machine.SwchbInput, 0x36);
+    pad.Button(SDL_CONTROLLER_BUTTON_A, false);
+    pad.Button(SDL_CONTROLLER_BUTTON_START, false);
+    PollGamepads();
+    EXPECT_EQ(Inputs(), (InputBytes{0xFF, 0x37, 0x80, 0x80}));
+}
+
+TEST_F(Gamepads, ARunStartResetsTheBytesAndAHeldGamepadComesBackAtTheNextPoll) {
+    VirtualPad pad;
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    PollGamepads();
+    ApplyKeyDown(VirtualKey::Right);
+    ApplyKeyDown(VirtualKey::F4);
+    EXPECT_EQ(Inputs(), (InputBytes{0x6F, 0x7F, 0x80, 0x80}));
+    ResetMachine(AddressSpace); // the next run starts
+    EXPECT_EQ(Inputs(), Released);
+    PollGamepads();
+    EXPECT_EQ(Inputs(), (InputBytes{0xEF, 0x3F, 0x80, 0x80})); // the key and the toggle are gone
+    ApplyKeyUp(VirtualKey::Right); // a release of a key held before the reset changes nothing
+    EXPECT_EQ(Inputs(), (InputBytes{0xEF, 0x3F, 0x80, 0x80}));
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    PollGamepads();
+    EXPECT_EQ(Inputs(), Released);
+}
+
+TEST_F(Gamepads, SwappedPlayersSwapKeysAndGamepads) {
+    VirtualPad first, second;
+    PollGamepads();
+    UsePlayersSwapped(true);
+    struct Case {
+        int Key;
+        InputBytes Held;
+    };
+    const Case keys[] = {
+        {VirtualKey::Left, {0xFB, 0x3F, 0x80, 0x80}}, {VirtualKey::Up, {0xFE, 0x3F, 0x80, 0x80}},
+        {VirtualKey::Right, {0xF7, 0x3F, 0x80, 0x80}}, {VirtualKey::Down, {0xFD, 0x3F, 0x80, 0x80}},
+        {VirtualKey::Space, {0xFF, 0x3F, 0x80, 0x00}}, {VirtualKey::A, {0xBF, 0x3F, 0x80, 0x80}},
+        {VirtualKey::W, {0xEF, 0x3F, 0x80, 0x80}},     {VirtualKey::D, {0x7F, 0x3F, 0x80, 0x80}},
+        {VirtualKey::S, {0xDF, 0x3F, 0x80, 0x80}},     {VirtualKey::Ctrl, {0xFF, 0x3F, 0x00, 0x80}},
+        {VirtualKey::F1, {0xFF, 0x3E, 0x80, 0x80}},    {VirtualKey::F4, {0xFF, 0x7F, 0x80, 0x80}},
+    };
+    for (const Case& c : keys) {
+        SCOPED_TRACE(c.Key);
+        ResetMachine(AddressSpace);
+        ApplyKeyDown(c.Key);
+        EXPECT_EQ(Inputs(), c.Held);
+        ApplyKeyUp(c.Key);
+    }
+    ResetMachine(AddressSpace);
+    first.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    first.Button(SDL_CONTROLLER_BUTTON_A, true);
+    second.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    second.Button(SDL_CONTROLLER_BUTTON_B, true);
+    PollGamepads();
+    EXPECT_EQ(Inputs(), (InputBytes{0x7B, 0x3F, 0x00, 0x00}));
+    first.Button(SDL_CONTROLLER_BUTTON_A, false);
+    PollGamepads();
+    EXPECT_EQ(Inputs(), (InputBytes{0x7B, 0x3F, 0x00, 0x80})); // the first pad's fire is player 1's
+    // Swapping back lets go of the keys held, and the pads follow at the next poll.
+    ApplyKeyDown(VirtualKey::Up);
+    UsePlayersSwapped(false);
+    PollGamepads();
+    EXPECT_EQ(Inputs(), (InputBytes{0xB7, 0x3F, 0x80, 0x00}));
+}
+
+TEST(KeyAssignments, RemappedKeysDriveTheirInputsAndSwapWithTheirPlayers) {
+    ClearMachineForTesting();
+    ResetMachine(AddressSpace);
+    ASSERT_TRUE(UseKeys(WithKey(DefaultKeys, Player0Left, 'J')));
+    ApplyKeyDown('J');
+    EXPECT_EQ(Machine.SwchaInput, 0xBF);
+    ApplyKeyUp('J');
+    ApplyKeyDown(VirtualKey::Left); // no longer any input's key
+    EXPECT_EQ(Machine.SwchaInput, 0xFF);
+    UsePlayersSwapped(true);
+    ApplyKeyDown('J');
+    EXPECT_EQ(Machine.SwchaInput, 0xFB);
+    UsePlayersSwapped(false);
+    EXPECT_TRUE(UseKeys(DefaultKeys));
+}
+
+TEST(KeyAssignments, AKeyTakenFromAnotherInputSwapsPlacesAndEscapeIsNeverAssigned) {
+    const KeyAssignment swapped = WithKey(DefaultKeys, Player0Fire, VirtualKey::Ctrl);
+    EXPECT_EQ(swapped[Player0Fire], VirtualKey::Ctrl);
+    EXPECT_EQ(swapped[Player1Fire], VirtualKey::Space);
+    EXPECT_TRUE(IsValidAssignment(swapped));
+    EXPECT_EQ(WithKey(DefaultKeys, ResetButton, VirtualKey::F1), DefaultKeys);
+
+    KeyAssignment bad = DefaultKeys;
+    bad[SelectButton] = VirtualKey::Escape;
+    EXPECT_FALSE(IsValidAssignment(bad));
+    bad[SelectButton] = VirtualKey::F1; // twice
+    EXPECT_FALSE(IsValidAssignment(bad));
+    for (int playerKey : {VirtualKey::Pause, VirtualKey::F6, VirtualKey::F9, VirtualKey::F11, VirtualKey::F12}) {
+        bad[SelectButton] = playerKey; // pause, mute, full screen and screenshot stay the player's
+        EXPECT_FALSE(IsValidAssignment(bad)) << playerKey;
+    }
+    bad[SelectButton] = VirtualKey::Unmapped;
+    EXPECT_FALSE(UseKeys(bad));
+    EXPECT_EQ(KeysInUse(), DefaultKeys);
+}
+
+} // namespace
