@@ -12,10 +12,10 @@
 #include "bus/cartridge.h"
 #include "core/host.h"
 #include "core/machine.h"
+#include "frontend/key_map.h"
+#include "frontend/surface.h"
 #include "tia/audio/samples.h"
 #include "tia/video/frame.h"
-#include "ui/key_map.h"
-#include "ui/surface.h"
 
 namespace cartridge_run {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ui/input_combiner.h"
-#include "ui/key_map.h"
+#include "frontend/input_combiner.h"
+#include "frontend/key_map.h"
 
 namespace {
 

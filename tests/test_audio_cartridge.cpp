@@ -4,9 +4,9 @@
 
 #include "bus/cartridge.h"
 #include "core/machine.h"
+#include "frontend/surface.h"
 #include "tia/audio/samples.h"
 #include "tia/video/frame.h"
-#include "ui/surface.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bus/register_addresses.h"
+#include "frontend/key_map.h"
 #include "test_carts_support.h"
-#include "ui/key_map.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "bus/cartridge.h"
 #include "core/host.h"
-#include "test_host_support.h"
 #include "core/machine.h"
+#include "frontend/surface.h"
+#include "test_host_support.h"
 #include "tia/audio/samples.h"
 #include "tia/video/frame.h"
-#include "ui/surface.h"
 
 namespace carts_test {
 

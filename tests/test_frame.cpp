@@ -3,9 +3,9 @@
 #include <cstring>
 #include <tuple>
 
+#include "frontend/surface.h"
 #include "test_render_support.h"
 #include "tia/video/frame.h"
-#include "ui/surface.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "ui/frame_pacing.h"
-#include "ui/player_options.h"
+#include "frontend/frame_pacing.h"
+#include "frontend/player_options.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "frontend/input_combiner.h"
+#include "frontend/key_map.h"
 #include "platform/sdl_gamepads.h"
-#include "ui/input_combiner.h"
-#include "ui/key_map.h"
 
 namespace {
 

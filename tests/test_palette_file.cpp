@@ -12,7 +12,7 @@
 #include <future>
 #include <string>
 
-#include "ui/palette_file.h"
+#include "frontend/palette_file.h"
 
 namespace {
 

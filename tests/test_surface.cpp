@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/surface.h"
+#include "frontend/surface.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "bus/cartridge.h"
 #include "core/host.h"
 #include "core/machine.h"
+#include "frontend/key_map.h"
+#include "frontend/png_writer.h"
+#include "frontend/surface.h"
 #include "tia/audio/samples.h"
 #include "tia/video/frame.h"
 #include "tools/headless_options.h"
-#include "tools/png_writer.h"
 #include "tools/wav_writer.h"
-#include "ui/key_map.h"
-#include "ui/surface.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "ui/key_map.h"
+#include "frontend/key_map.h"
 
 const char HeadlessUsage[] =
     "usage: tenbrook-headless CARTRIDGE [--frames N] [--png FILE] [--wav FILE] [--ram]\n"

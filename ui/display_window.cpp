@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "frontend/key_map.h"
 #include "tia/audio/sound_output.h"
 #include "ui/file_drop.h"
-#include "ui/key_map.h"
 #include "ui/main_window.h"
 #include "ui/player_keys.h"
 #include "ui/qt_keys.h"

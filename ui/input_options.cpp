@@ -2,8 +2,8 @@
 
 #include <QAction>
 
-#include "ui/key_map.h"
-#include "ui/key_names.h"
+#include "frontend/key_map.h"
+#include "frontend/key_names.h"
 #include "ui/keyboard_dialog.h"
 #include "ui/main_window.h"
 #include "ui/settings.h"

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <array>
 
+#include "frontend/key_map.h"
+#include "frontend/key_names.h"
 #include "ui/input_options.h"
-#include "ui/key_map.h"
-#include "ui/key_names.h"
 #include "ui/qt_keys.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "ui/key_map.h"
+#include "frontend/key_map.h"
 
 class QLabel;
 class QPushButton;

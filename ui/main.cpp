@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "frontend/player_options.h"
 #include "platform/sdl_gamepads.h"
 #include "platform/sdl_sound.h"
 #include "ui/about_box.h"
@@ -15,7 +16,6 @@
 #include "ui/display_window.h"
 #include "ui/emblem.h"
 #include "ui/main_window.h"
-#include "ui/player_options.h"
 #include "ui/qt_host.h"
 #include "ui/run_loop.h"
 

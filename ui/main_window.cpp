@@ -14,15 +14,15 @@
 #include <QStylePainter>
 
 #include "bus/cartridge.h"
+#include "frontend/key_map.h"
 #include "tia/audio/sound_output.h"
 #include "ui/about_box.h"
 #include "ui/catalogue.h"
 #include "ui/catalogue_hints.h"
 #include "ui/dialog_options.h"
-#include "ui/file_drop.h"
 #include "ui/display_window.h"
+#include "ui/file_drop.h"
 #include "ui/input_options.h"
-#include "ui/key_map.h"
 #include "ui/qt_keys.h"
 #include "ui/recent_games.h"
 #include "ui/run_loop.h"

@@ -2,7 +2,7 @@
 
 #include <Qt>
 
-#include "ui/key_map.h"
+#include "frontend/key_map.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/machine.h"
-#include "ui/frame_pacing.h"
+#include "frontend/frame_pacing.h"
 
 extern uint8_t StopRequested;  // set by Escape and by closing the display window
 extern uint8_t SoundAvailable; // the newest start-up or run-start CreateSoundOutput result

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/png_writer.h"
+#include "frontend/png_writer.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frontend/palette_file.h"
+#include "frontend/surface.h"
 #include "ui/dialog_options.h"
-#include "ui/palette_file.h"
-#include "ui/surface.h"
 
 TXImage3::TXImage3(QWidget* owner, int count)
     : QWidget(owner), SurfaceCount(count), Surfaces(static_cast<std::size_t>(count)),

@@ -16,11 +16,11 @@
 #include "bus/cartridge.h"
 #include "core/host.h"
 #include "core/machine.h"
+#include "frontend/key_map.h"
+#include "frontend/surface.h"
 #include "tia/audio/samples.h"
 #include "tia/video/frame.h"
 #include "tia/video/renderer.h"
-#include "ui/key_map.h"
-#include "ui/surface.h"
 
 namespace fuzz {
 

@@ -2,9 +2,9 @@
 #include <QTest>
 
 #include "core/machine.h"
-#include "ui/key_map.h"
+#include "frontend/key_map.h"
+#include "frontend/surface.h"
 #include "ui/run_loop.h"
-#include "ui/surface.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "core/machine.h"
-#include "ui/key_map.h"
-#include "ui/key_names.h"
+#include "frontend/key_map.h"
+#include "frontend/key_names.h"
 #include "ui/keyboard_dialog.h"
 #include "ui/qt_keys.h"
 #include "ui/run_loop.h"

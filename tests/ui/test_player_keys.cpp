@@ -6,9 +6,9 @@
 #include <QUrl>
 
 #include "core/machine.h"
+#include "frontend/surface.h"
 #include "ui/run_loop.h"
 #include "ui/settings.h"
-#include "ui/surface.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <QTest>
 
 #include "core/machine.h"
+#include "frontend/surface.h"
 #include "tia/audio/sound_output.h"
 #include "ui/run_loop.h"
-#include "ui/surface.h"
 #include "ui_test_support.h"
 
 #include <unistd.h>

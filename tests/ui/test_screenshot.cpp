@@ -51,10 +51,7 @@ TEST_F(Screenshots, TheSameFrameGivesTheSamePixelsAsTheHeadlessRunner) {
 
     // The same frames through the emulation into the player's own surface.
     ASSERT_EQ(LoadCartridge(QFile::encodeName(cartridge).constData()), 0);
-    ResetMachine(AddressSpace);
-    InitAudio(31400, 11025);
-    std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
-    Machine.TraceIndex = 0;
+    StartEmulationRun();
     for (int frame = 0; frame < Frames; ++frame) {
         RunFrame(AddressSpace, Main->xmg.RowTables[0].data());
         GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);

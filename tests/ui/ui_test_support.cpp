@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "core/machine.h"
-#include "ui/key_map.h"
+#include "frontend/key_map.h"
 #include "ui/run_loop.h"
 #include "ui/settings.h"
 

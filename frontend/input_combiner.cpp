@@ -1,4 +1,4 @@
-#include "ui/input_combiner.h"
+#include "frontend/input_combiner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/palette_file.h"
+#include "frontend/palette_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "ui/key_map.h"
+#include "frontend/key_map.h"
 
 #include <algorithm>
 

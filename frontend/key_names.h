@@ -2,7 +2,7 @@
 // Toolkit-free.
 #pragma once
 
-#include "ui/key_map.h"
+#include "frontend/key_map.h"
 
 // "Player 0 left", ..., "Player 1 difficulty", as the keyboard dialog lists them.
 const char* ConsoleInputName(ConsoleInput input);

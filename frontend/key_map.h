@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/machine.h"
-#include "ui/input_combiner.h"
+#include "frontend/input_combiner.h"
 
 namespace VirtualKey {
 inline constexpr int Ctrl = 17, Escape = 27, Space = 32, Left = 37, Up = 38, Right = 39, Down = 40;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "ui/surface.h"
+#include "frontend/surface.h"
 
 // Red, green, blue of each of the 256 colour indices.
 using PngPalette = uint8_t[256][3];

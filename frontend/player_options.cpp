@@ -1,4 +1,4 @@
-#include "ui/player_options.h"
+#include "frontend/player_options.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "ui/frame_pacing.h"
+#include "frontend/frame_pacing.h"
 
 namespace {
 

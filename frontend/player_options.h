@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/frame_pacing.h"
+#include "frontend/frame_pacing.h"
 
 inline constexpr char TenbrookVersion[] = "0.01a";
 

@@ -1,4 +1,4 @@
-#include "ui/surface.h"
+#include "frontend/surface.h"
 
 // Colour i is hue i >> 3, luminance i & 7.
 const uint8_t BuiltinPalette[128][3] = {
