@@ -129,7 +129,8 @@ arguments=(--report-fps "${player_options[@]}")
 if [ -n "$cartridge" ]; then
   if [ "$menu" = 1 ]; then cp "$cartridge" "$work/"; else arguments+=("$cartridge"); fi
 fi
-QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$player" "${arguments[@]}" \
+# Settings of its own: no remembered window size or key choice of a real user changes the figures.
+XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$player" "${arguments[@]}" \
   >"$work/player.out" 2>"$work/player.err" &
 player_pid=$!
 pids+=("$player_pid")

@@ -43,16 +43,31 @@ TForm2::~TForm2() {
     if (Form2 == this) Form2 = nullptr;
 }
 
+QSize TForm2::FrameSize() const { return isVisible() ? frameGeometry().size() - size() : QSize(0, 0); }
+
 void TForm2::ApplyOuterSizeLimits() {
     // Qt limits the client area; the limits are outer sizes, so take the frame off.
-    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
-    setMinimumSize(SmallestSize - frame);
-    setMaximumSize(LargestSize - frame);
+    KnownFrame = FrameSize();
+    setMinimumSize(SmallestSize - KnownFrame);
+    setMaximumSize(LargestSize - KnownFrame);
+}
+
+void TForm2::FollowFrame() {
+    // A window manager may frame the window only after it is shown: keep the outer size meant.
+    if (windowState() != Qt::WindowNoState) return;
+    if (FrameSize() != KnownFrame) {
+        const QSize outer = size() + KnownFrame;
+        ApplyOuterSizeLimits();
+        resize(outer - KnownFrame);
+    }
+    // A window manager need not keep to the limits; resizes from outside are held to them here.
+    const QSize bounded = size().expandedTo(minimumSize()).boundedTo(maximumSize());
+    if (bounded != size()) resize(bounded);
 }
 
 void TForm2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    ApplyOuterSizeLimits();
+    if (windowState() == Qt::WindowNoState) ApplyOuterSizeLimits();
     if (!SizedOnce) {
         SizedOnce = true;
         resize(InitialSize - (frameGeometry().size() - size()));
@@ -67,19 +82,22 @@ QRect TForm2::PictureRect() const {
     return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 
-QRect TForm2::StretchOnto(const QRect& target) {
+QRegion TForm2::StretchOnto(const QRect& target) {
     const qreal ratio = devicePixelRatio();
-    const QRect changed = Stretched.Draw(*Picture, (QSizeF(target.size()) * ratio).toSize(), ratio);
-    if (changed.isEmpty()) return {};
-    // Device rows back to window rows, rounded outwards.
-    const int top = static_cast<int>(changed.top() / ratio);
-    const int bottom = static_cast<int>((changed.bottom() + 1) / ratio + 0.999);
-    return QRect(target.left(), target.top() + top, target.width(), bottom - top);
+    const QRegion changed = Stretched.Draw(*Picture, (QSizeF(target.size()) * ratio).toSize(), ratio);
+    QRegion shown;
+    for (const QRect& band : changed) {
+        // Device rows back to window rows, rounded outwards.
+        const int top = static_cast<int>(band.top() / ratio);
+        const int bottom = static_cast<int>((band.bottom() + 1) / ratio + 0.999);
+        shown += QRect(target.left(), target.top() + top, target.width(), bottom - top);
+    }
+    return shown;
 }
 
 void TForm2::StretchSurface(const QImage& surface) {
     Picture = &surface;
-    const QRect changed = StretchOnto(PictureRect());
+    const QRegion changed = StretchOnto(PictureRect());
     Unpainted += changed;
     update(changed);
 }
@@ -118,6 +136,7 @@ void TForm2::FormKeyUp(int& key) {
 }
 
 bool TForm2::event(QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) FollowFrame();
     // Every key is the game's, Tab included: take them before Qt's focus handling sees them.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
@@ -162,10 +181,13 @@ void TForm2::SaveScreenshot() {
 }
 
 void TForm2::ToggleFullScreen() {
-    if (isFullScreen())
+    if (isFullScreen()) {
         showNormal();
-    else
+        ApplyOuterSizeLimits();
+    } else {
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); // the window's limits are no screen's
         showFullScreen();
+    }
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

@@ -43,16 +43,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QSize FrameSize() const;
     void ApplyOuterSizeLimits();
+    void FollowFrame();
 
     QRect PictureRect() const;
-    // Stretches the surface onto target; returns the window rectangle that changed.
-    QRect StretchOnto(const QRect& target);
+    // Stretches the surface onto target; returns the window region that changed.
+    QRegion StretchOnto(const QRect& target);
 
     const QImage* Picture = nullptr;
     StretchedPicture Stretched;
     QRegion Unpainted; // changed by stretches since the last paint
     bool SizedOnce = false;
+    QSize KnownFrame{0, 0}; // the frame the size limits were made for
 };
 
 extern TForm2* Form2;

@@ -160,7 +160,7 @@ void EndRun() {
     ShowMarks();
     Fps().Stop();
     StopSoundOutput();
-    if (Form2->isFullScreen()) Form2->showNormal();
+    if (Form2->isFullScreen()) Form2->ToggleFullScreen();
     Form2->hide();
 }
 

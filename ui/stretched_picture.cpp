@@ -43,7 +43,7 @@ void StretchedPicture::TakeColours(const QList<QRgb>& colours) {
     ShownValid = false;
 }
 
-QRect StretchedPicture::Draw(const QImage& surface, QSize size, qreal ratio) {
+QRegion StretchedPicture::Draw(const QImage& surface, QSize size, qreal ratio) {
     if (size.isEmpty() || surface.isNull()) return {};
     if (size != Picture.size() || ratio != Picture.devicePixelRatio() || surface.size() != Source)
         Resize(surface.size(), size, ratio);
@@ -65,12 +65,18 @@ QRect StretchedPicture::Draw(const QImage& surface, QSize size, qreal ratio) {
     const int width = size.width();
     const auto rowBytes = static_cast<std::size_t>(width) * sizeof(QRgb);
     const int* columns = Columns.data();
-    int top = size.height(), bottom = -1;
-    for (int y = 0; y < size.height(); ++y) {
+    // Each run of changed rows is a band of its own: what is sent to the screen is only what changed.
+    QRegion changed;
+    int bandTop = -1;
+    for (int y = 0; y <= size.height(); ++y) {
+        const bool rowChanged = y < size.height() && RowChanged[static_cast<std::size_t>(Rows[static_cast<std::size_t>(y)])];
+        if (!rowChanged) {
+            if (bandTop >= 0) changed += QRect(0, bandTop, width, y - bandTop);
+            bandTop = -1;
+            continue;
+        }
+        if (bandTop < 0) bandTop = y;
         const int row = Rows[static_cast<std::size_t>(y)];
-        if (!RowChanged[static_cast<std::size_t>(row)]) continue;
-        top = std::min(top, y);
-        bottom = y;
         auto* line = reinterpret_cast<QRgb*>(Picture.scanLine(y));
         if (y > 0 && Rows[static_cast<std::size_t>(y - 1)] == row) {
             std::memcpy(line, Picture.constScanLine(y - 1), rowBytes); // a repeated surface row
@@ -79,5 +85,5 @@ QRect StretchedPicture::Draw(const QImage& surface, QSize size, qreal ratio) {
         const uchar* pixels = surface.constScanLine(row);
         for (int x = 0; x < width; ++x) line[x] = Lookup[pixels[columns[x]]];
     }
-    return bottom < 0 ? QRect() : QRect(0, top, width, bottom - top + 1);
+    return changed;
 }

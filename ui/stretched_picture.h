@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 #include <array>
@@ -15,8 +16,8 @@ public:
     // Stretches the Indexed8 surface through its colour table onto a picture of size device
     // pixels, to be painted at that device-pixel ratio. Allocates only when the size, the ratio
     // or the surface's size changes. Only the rows of surface rows that changed since the last
-    // call are drawn again; returns the band of picture rows that changed, in device pixels.
-    QRect Draw(const QImage& surface, QSize size, qreal ratio = 1);
+    // call are drawn again; returns the bands of picture rows that changed, in device pixels.
+    QRegion Draw(const QImage& surface, QSize size, qreal ratio = 1);
     const QImage& Image() const { return Picture; }
 
 private:
