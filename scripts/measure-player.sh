@@ -81,21 +81,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb on the first free display number, large enough for a 1024 x 768 client area with a frame.
-for n in $(seq 90 160); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=:$n
-  for _ in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
-done
-[ -n "${xvfb_pid:-}" ] || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+# Large enough for a 1024 x 768 client area with a frame.
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1280x1024 "$work/xvfb.log" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
 pids+=("$xvfb_pid")
 if [ "$use_twm" = 1 ]; then
   # Windows go where the program puts them (twm would wait for a click to place each), and
