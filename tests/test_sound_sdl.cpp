@@ -80,7 +80,7 @@ TEST(SoundSdl, DevicePlaysTheLatestFrameFromItsStartOverAndOver) {
     }, &skip);
     if (!skip.empty()) GTEST_SKIP() << skip;
 
-    // The silence around the play is level 0, the design's silence, so neither edge steps.
+    // The silence around the play is level 0, a silent frame's level, so neither edge steps.
     size_t at = 0;
     while (at < played.size() && played[at] == 0) ++at;
     EXPECT_GT(at, 0u) << "no silence before the first play";
