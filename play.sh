@@ -12,4 +12,4 @@ mkdir -p "$games"
 [ -f "$games/.gitignore" ] || printf '*\n' >"$games/.gitignore" # nothing in games/ is committed
 cp -f "$top/build/cartridges/"*.bin "$games/"
 cd "$games"
-exec "$top/build/ui/tenbrook"
+exec "$top/build/ui/tenbrook" "$@" # options and a cartridge go to the player
