@@ -86,6 +86,13 @@ for _ in 1 2 3 4 5; do
   game=$(window_named "$name" 10) && break
 done
 [ -n "$game" ] || { cat "$work/player.log"; fail "no display window captioned $name"; }
+# The game's window has the keyboard focus without a click (under twm the focus follows the
+# pointer, which the window manager decides).
+if [ "$use_twm" = 0 ]; then
+  for _ in $(seq 50); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$game" ] && break; sleep 0.1; done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$game" ] || fail "the display window does not have the keyboard focus"
+  echo "ok   the display window has the keyboard focus"
+fi
 png=${shot:-$work/shot.png}
 
 # The display window's client area on the screen: X, Y, WIDTH, HEIGHT. Under twm, xdotool
