@@ -110,7 +110,13 @@ void TKeyboardDialog::DefaultsButtonClick() {
 
 void TKeyboardDialog::AssignKey(int virtualKey) {
     const int row = KeyList->currentRow();
-    if (row < 0 || !KeyList->selectionModel()->isRowSelected(row, {}) || !IsAssignableKey(virtualKey)) return;
+    if (row < 0 || !KeyList->selectionModel()->isRowSelected(row, {})) return;
+    if (!IsAssignableKey(virtualKey)) {
+        if (virtualKey != VirtualKey::Unmapped)
+            Status->setText(QStringLiteral("%1 is the player's own key (pause, mute, full screen or screenshot).")
+                                .arg(QString::fromUtf8(KeyName(virtualKey))));
+        return;
+    }
     const ConsoleInput input = InputAt(row);
     const KeyAssignment before = KeysInUse();
     if (!UseKeys(WithKey(before, input, virtualKey))) return;

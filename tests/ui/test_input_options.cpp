@@ -149,6 +149,10 @@ TEST_F(InputOptions, EscapeIsNeverGivenAndClosesTheKeyboardWindow) {
     TKeyboardDialog* dialog = OpenKeyboard();
     ASSERT_NE(dialog, nullptr);
     Select(dialog, ResetButton);
+    for (int playerKey : {int(Qt::Key_F12), int(Qt::Key_Pause), int(Qt::Key_F9)}) {
+        Press(playerKey); // the player's own keys are refused too, with a word why
+        EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("Status"))->text().contains(QStringLiteral("own key")));
+    }
     Press(Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(KeysInUse(), DefaultKeys);
