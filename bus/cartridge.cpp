@@ -100,9 +100,10 @@ BankHandler SchemeFor(std::size_t n, uint32_t sum) {
     }
 }
 
-// Copies the starting banks of the RomImage into the window.
+} // namespace
+
 void FillStartingWindow(BankHandler scheme, std::size_t n) {
-    if (n == 0x800) {
+    if (n == 0x800 && scheme == BankNone) {
         std::memcpy(Window, RomImage, 0x800);
         std::memcpy(Window + 0x800, RomImage, 0x800);
     } else if (scheme == Bank3F) {
@@ -115,8 +116,6 @@ void FillStartingWindow(BankHandler scheme, std::size_t n) {
         std::memcpy(Window, RomImage, 0x1000);
     }
 }
-
-} // namespace
 
 int LoadCartridge(const char* fileName) {
     Host& host = CurrentHost();

@@ -1,11 +1,19 @@
 // Cartridge loading and bank-scheme detection.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "core/machine.h"
 
 // Returns 0 on success, 1 on failure (after the host has shown the message); a failed load
 // leaves the loaded cartridge, its window, scheme and PC as they were.
 int LoadCartridge(const char* fileName);
+
+// Copies the starting banks of an n-byte image in the RomImage into the window, as a load
+// selecting scheme does: a 2 KB image twice, 3F's banks 0 and 3, E0's slices 4-7, FA's bank 1,
+// otherwise the first 4 KB.
+void FillStartingWindow(BankHandler scheme, std::size_t n);
 
 // Known byte sums of the images that need a scheme other than the plain one of their size;
 // each list ends with a 0 entry.

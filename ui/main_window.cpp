@@ -182,13 +182,12 @@ bool TForm1::StartChosenFile(const QString& path) {
 }
 
 void TForm1::StartRecentGame(const QString& path) {
-    CreateSoundOutput();
-    if (!StartChosenFile(path) && !QFileInfo(path).isFile()) ForgetRecentGame(path);
+    if (!StartOutsideFile(path) && !QFileInfo(path).isFile()) ForgetRecentGame(path);
 }
 
-void TForm1::StartOutsideFile(const QString& path) {
+bool TForm1::StartOutsideFile(const QString& path) {
     CreateSoundOutput();
-    StartChosenFile(QFileInfo(path).absoluteFilePath());
+    return StartChosenFile(QFileInfo(path).absoluteFilePath());
 }
 
 void TForm1::GameLoaded(const QString& absolutePath) {

@@ -68,8 +68,8 @@ public:
     void ImageClick(int slot); // Image1Click to Image12Click
     void Load1Click();
     // A cartridge named on the command line or dropped on a window starts as if chosen through
-    // File > Load.
-    void StartOutsideFile(const QString& path);
+    // File > Load; false when the cartridge did not load.
+    bool StartOutsideFile(const QString& path);
     void Exit1Click();
     void About1Click();
     void FormKeyDown(int& key);

@@ -24,4 +24,5 @@ void QtHost::ShowDisplayWindow() {
     Form2->show();
     Form2->raise();
     Form2->activateWindow();
+    Form2->setFocus(Qt::OtherFocusReason);
 }

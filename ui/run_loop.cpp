@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/host.h"
 #include "platform/sdl_gamepads.h"
 #include "tia/audio/samples.h"
 #include "tia/audio/sound_output.h"
@@ -94,19 +95,11 @@ void EnableTimer1() {
         timer.start(TForm1::Timer1Interval);
 }
 
-void FocusDisplayWindow(TForm2* window) {
-    window->activateWindow();
-    window->setFocus(Qt::OtherFocusReason);
-}
-
-// Also once more after the events already queued: a closing file dialog hands the activation
-// back to the main window after the load.
+// The display window shown, active and focused, and once more after the events already queued:
+// a closing file dialog hands the activation back to the main window after the load.
 void TakeKeyboardFocus() {
-    Form2->show();
-    Form2->raise();
-    FocusDisplayWindow(Form2);
-    TForm2* window = Form2;
-    QTimer::singleShot(0, window, [window] { FocusDisplayWindow(window); });
+    CurrentHost().ShowDisplayWindow();
+    QTimer::singleShot(0, Form2, [] { CurrentHost().ShowDisplayWindow(); });
 }
 
 void StartRun() {

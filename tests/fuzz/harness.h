@@ -166,22 +166,6 @@ inline constexpr int Keys[16] = {
     VirtualKey::A,    VirtualKey::D,  VirtualKey::Space, VirtualKey::Ctrl, VirtualKey::F1, VirtualKey::F2,
     VirtualKey::F3,   VirtualKey::F4, VirtualKey::F5,    VirtualKey::Escape};
 
-// The starting banks that LoadCartridge gives `scheme`, for an image of `size` bytes.
-inline void FillWindowFor(BankHandler scheme, uint32_t size) {
-    uint8_t* const window = AddressSpace + CartridgeWindowBase;
-    if (size == 2048 && scheme == BankNone) {
-        std::memcpy(window, RomImage, 0x800);
-        std::memcpy(window + 0x800, RomImage, 0x800);
-    } else if (scheme == Bank3F) {
-        std::memcpy(window, RomImage, 0x800);
-        std::memcpy(window + 0x800, RomImage + 0x1800, 0x800);
-    } else if (scheme == BankE0 || scheme == BankFA) {
-        std::memcpy(window, RomImage + 0x1000, 0x1000);
-    } else {
-        std::memcpy(window, RomImage, 0x1000);
-    }
-}
-
 // fuzz_run. Byte 0 picks the image size (% 5), the scheme (/ 5 % 9: 0 as detected, else forced)
 // and the number of frames (2 + / 45 % 4); the rest, repeated, is the image. The last bytes of
 // the input, one per frame, press (bit 7 set) or release one of 16 keys (bits 0-3).
@@ -207,7 +191,7 @@ inline const char* RunImageInput(const uint8_t* data, std::size_t size) {
         // A rejected 12 KB image leaves the RomImage alone: put it there to run it all the same.
         if (result != 0) std::memcpy(RomImage, image, imageSize);
         Machine.Cart.BankScheme = Schemes[schemeChoice - 1];
-        FillWindowFor(Machine.Cart.BankScheme, imageSize);
+        FillStartingWindow(Machine.Cart.BankScheme, imageSize);
     }
     const BankHandler scheme = Machine.Cart.BankScheme;
 
