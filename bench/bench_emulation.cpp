@@ -6,11 +6,11 @@
 #include <string>
 
 #include "bench/cartridge_run.h"
-#include "bus/bus.h"
-#include "bus/register_addresses.h"
-#include "bus/riot.h"
-#include "core/execution.h"
-#include "tia/video/renderer.h"
+#include "emulation/bus/bus.h"
+#include "emulation/bus/register_addresses.h"
+#include "emulation/bus/riot.h"
+#include "emulation/core/execution.h"
+#include "emulation/tia/video/renderer.h"
 
 namespace {
 

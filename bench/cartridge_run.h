@@ -1,5 +1,5 @@
-// Runs one of our assembled cartridges the way the headless runner does: LoadCartridge, the run
-// start, then RunFrame into a HeadlessSurface and GenerateSamples once per frame, with a fixed
+// Runs one of our assembled cartridges the way the headless runner does: the console's load and
+// run start, then one console frame (picture and sound) into a HeadlessSurface per frame, with a fixed
 // script of key presses. Shared by the benchmarks, the bit-identity test and the allocation test.
 #pragma once
 
@@ -9,13 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "bus/cartridge.h"
-#include "core/host.h"
-#include "core/machine.h"
+#include "emulation/console.h"
 #include "frontend/key_map.h"
 #include "frontend/surface.h"
-#include "tia/audio/samples.h"
-#include "tia/video/frame.h"
 
 namespace cartridge_run {
 
@@ -46,11 +42,9 @@ inline std::string CartridgePath(const std::string& directory, const std::string
 
 // Loads the cartridge and starts a run as the run loop does; false if loading failed.
 inline bool StartCartridge(const std::string& path) {
-    static NullHost host;
-    SetHost(&host);
-    ClearMachineForTesting();
-    if (LoadCartridge(path.c_str()) != 0) return false;
-    StartEmulationRun();
+    if (!Console::LoadFile(path.c_str()).Loaded()) return false;
+    Console::StartRun();
+    ResetInputs();
     return true;
 }
 
@@ -61,10 +55,8 @@ inline void ApplyScriptedKeys(uint32_t frame) {
 }
 
 // One whole frame with its sound.
-inline RunStatus RunFrameWithSound(HeadlessSurface& surface) {
-    const RunStatus status = RunFrame(AddressSpace, surface.RowTable);
-    GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
-    return status;
+inline ConsoleFrame RunFrameWithSound(HeadlessSurface& surface) {
+    return Console::RunFrame(CurrentInputs(), surface.RowTable);
 }
 
 // FNV-1a, 64 bits.

@@ -1,29 +1,20 @@
-// The four input bytes made from their sources: the keyboard (with the mouse's Reset and Select
-// zones) and two gamepads. A joystick direction, fire button or console button is held while any
-// source holds it. The keyboard keeps its own copy of each byte and changes it exactly as the key
-// table says; each pad holds a mask of bits. The machine's byte is the keyboard's copy with every
-// bit a pad holds cleared, so without pads it is the keyboard's byte, bit for bit.
+// The console's four input bytes made from their sources: the keyboard (with the mouse's Reset
+// and Select zones) and two gamepads. A joystick direction, fire button or console button is held
+// while any source holds it. The keyboard keeps its own copy of each byte and changes it exactly
+// as the key table says; each pad holds a mask of bits. The byte a frame gets is the keyboard's
+// copy with every bit a pad holds cleared, so without pads it is the keyboard's byte, bit for bit.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "core/machine.h"
+#include "emulation/console.h"
 
 enum InputByte : uint8_t { SwchaByte, SwchbByte, Inpt4Byte, Inpt5Byte, InputByteCount };
 
 // One mask per input byte, in the layout of SWCHA, SWCHB, INPT4 and INPT5.
 using InputMasks = std::array<uint8_t, InputByteCount>;
-
-inline constexpr std::array<uint8_t MachineState::*, InputByteCount> InputByteFields{
-    &MachineState::SwchaInput, &MachineState::SwchbInput, &MachineState::Inpt4Input, &MachineState::Inpt5Input};
-
-constexpr InputByte InputByteOf(uint8_t MachineState::*field) {
-    for (std::size_t byte = 0; byte < InputByteFields.size(); ++byte)
-        if (InputByteFields[byte] == field) return static_cast<InputByte>(byte);
-    return InputByteCount;
-}
 
 inline constexpr int PadSourceCount = 2;
 
@@ -35,6 +26,8 @@ void ReleaseKeyboardHolds();
 void SetPadHeld(int pad, const InputMasks& held);
 InputMasks PadHeld(int pad);
 
-// A byte that someone else wrote (ResetMachine at a run start, a test) is taken as the
-// keyboard's copy at the next change, so the sources never fight an outside reset: the pads'
-// held bits come back at their next report, the keyboard's holds are gone as after a reset.
+// The bytes the next frame gets.
+ConsoleInputs CurrentInputs();
+// A run start resets the console: the keyboard's copy becomes the reset console's bytes (its
+// holds and toggled switches gone); the pads keep what they hold.
+void ResetInputs();

@@ -90,17 +90,17 @@ int PlayerOfPad(int pad) { return (pad == 1) != Swapped ? 1 : 0; }
 
 void AddHeldBits(InputMasks& held, ConsoleInput input) {
     const KeyRow& row = KeyTable[input];
-    held[InputByteOf(row.Target)] |= row.UpOr; // a key's release sets exactly the bit it held
+    held[row.Target] |= row.UpOr; // a key's release sets exactly the bit it held
 }
 
 bool ApplyKeyDown(int virtualKey) {
     if (virtualKey == VirtualKey::Escape) return true;
-    if (const KeyRow* row = FindRow(virtualKey)) ChangeKeyboardByte(InputByteOf(row->Target), row->DownAnd, row->DownXor, 0x00);
+    if (const KeyRow* row = FindRow(virtualKey)) ChangeKeyboardByte(row->Target, row->DownAnd, row->DownXor, 0x00);
     return false;
 }
 
 bool ApplyKeyUp(int virtualKey) {
-    if (const KeyRow* row = FindRow(virtualKey)) ChangeKeyboardByte(InputByteOf(row->Target), row->UpAnd, 0x00, row->UpOr);
+    if (const KeyRow* row = FindRow(virtualKey)) ChangeKeyboardByte(row->Target, row->UpAnd, 0x00, row->UpOr);
     return false;
 }
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 
-#include "core/machine.h"
 #include "frontend/input_combiner.h"
 
 namespace VirtualKey {
@@ -22,27 +21,27 @@ inline constexpr int Unmapped = 0;
 // key up makes it (byte & UpAnd) | UpOr.
 struct KeyRow {
     int Code;
-    uint8_t MachineState::*Target;
+    InputByte Target;
     uint8_t DownAnd, DownXor;
     uint8_t UpAnd, UpOr;
 };
 
 inline constexpr std::array<KeyRow, 15> KeyTable{{
-    {VirtualKey::Left, &MachineState::SwchaInput, 0xBF, 0x00, 0xFF, 0x40},
-    {VirtualKey::Up, &MachineState::SwchaInput, 0xEF, 0x00, 0xFF, 0x10},
-    {VirtualKey::Right, &MachineState::SwchaInput, 0x7F, 0x00, 0xFF, 0x80},
-    {VirtualKey::Down, &MachineState::SwchaInput, 0xDF, 0x00, 0xFF, 0x20},
-    {VirtualKey::W, &MachineState::SwchaInput, 0xFE, 0x00, 0xFF, 0x01},
-    {VirtualKey::S, &MachineState::SwchaInput, 0xFD, 0x00, 0xFF, 0x02},
-    {VirtualKey::A, &MachineState::SwchaInput, 0xFB, 0x00, 0xFF, 0x04},
-    {VirtualKey::D, &MachineState::SwchaInput, 0xF7, 0x00, 0xFF, 0x08},
-    {VirtualKey::Space, &MachineState::Inpt4Input, 0x00, 0x00, 0x00, 0x80},
-    {VirtualKey::Ctrl, &MachineState::Inpt5Input, 0x00, 0x00, 0x00, 0x80},
-    {VirtualKey::F1, &MachineState::SwchbInput, 0xFE, 0x00, 0xFF, 0x01},
-    {VirtualKey::F2, &MachineState::SwchbInput, 0xFD, 0x00, 0xFF, 0x02},
-    {VirtualKey::F3, &MachineState::SwchbInput, 0xFF, 0x08, 0xFF, 0x00},
-    {VirtualKey::F4, &MachineState::SwchbInput, 0xFF, 0x40, 0xFF, 0x00},
-    {VirtualKey::F5, &MachineState::SwchbInput, 0xFF, 0x80, 0xFF, 0x00},
+    {VirtualKey::Left, SwchaByte, 0xBF, 0x00, 0xFF, 0x40},
+    {VirtualKey::Up, SwchaByte, 0xEF, 0x00, 0xFF, 0x10},
+    {VirtualKey::Right, SwchaByte, 0x7F, 0x00, 0xFF, 0x80},
+    {VirtualKey::Down, SwchaByte, 0xDF, 0x00, 0xFF, 0x20},
+    {VirtualKey::W, SwchaByte, 0xFE, 0x00, 0xFF, 0x01},
+    {VirtualKey::S, SwchaByte, 0xFD, 0x00, 0xFF, 0x02},
+    {VirtualKey::A, SwchaByte, 0xFB, 0x00, 0xFF, 0x04},
+    {VirtualKey::D, SwchaByte, 0xF7, 0x00, 0xFF, 0x08},
+    {VirtualKey::Space, Inpt4Byte, 0x00, 0x00, 0x00, 0x80},
+    {VirtualKey::Ctrl, Inpt5Byte, 0x00, 0x00, 0x00, 0x80},
+    {VirtualKey::F1, SwchbByte, 0xFE, 0x00, 0xFF, 0x01},
+    {VirtualKey::F2, SwchbByte, 0xFD, 0x00, 0xFF, 0x02},
+    {VirtualKey::F3, SwchbByte, 0xFF, 0x08, 0xFF, 0x00},
+    {VirtualKey::F4, SwchbByte, 0xFF, 0x40, 0xFF, 0x00},
+    {VirtualKey::F5, SwchbByte, 0xFF, 0x80, 0xFF, 0x00},
 }};
 
 // A toggle switch's row: its key down flips bits instead of pressing them.

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr int SurfaceWidth = 320;
-inline constexpr int SurfaceHeight = 300;
+#include "emulation/console.h"
+
+inline constexpr int SurfaceWidth = Console::SurfaceWidth;
+inline constexpr int SurfaceHeight = Console::SurfaceHeight;
 
 // Colour value v shows BuiltinPalette[v >> 1] (red, green, blue).
 extern const uint8_t BuiltinPalette[128][3];

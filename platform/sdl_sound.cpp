@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tia/audio/samples.h"
+#include "emulation/tia/audio/samples.h"
 
 namespace {
 

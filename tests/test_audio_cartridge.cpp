@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "bus/cartridge.h"
-#include "core/machine.h"
+#include "emulation/bus/cartridge.h"
+#include "emulation/core/machine.h"
 #include "frontend/surface.h"
-#include "tia/audio/samples.h"
-#include "tia/video/frame.h"
+#include "emulation/tia/audio/samples.h"
+#include "emulation/tia/video/frame.h"
 
 namespace {
 

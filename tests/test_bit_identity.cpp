@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "bench/cartridge_run.h"
+#include "emulation/core/machine.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ protected:
         ClearMachineForTesting();
         std::memset(Surface.Pixels, 0, sizeof Surface.Pixels);
     }
-    void TearDown() override { SetHost(nullptr); }
 };
 
 TEST_P(BitIdentity, PicturesSoundAndStatusesMatchTheRecording) {
@@ -56,10 +56,10 @@ TEST_P(BitIdentity, PicturesSoundAndStatusesMatchTheRecording) {
     Fnv1a64 hash;
     for (uint32_t frame = 1; frame <= Frames; ++frame) {
         ApplyScriptedKeys(frame);
-        const RunStatus status = RunFrameWithSound(Surface);
+        const ConsoleFrame output = RunFrameWithSound(Surface);
         hash.Add(Surface.Pixels, sizeof Surface.Pixels);
-        hash.Add(SampleBuffer, sizeof SampleBuffer);
-        hash.Add(&status, sizeof status);
+        hash.Add(output.Samples.data(), output.Samples.size());
+        hash.Add(&output.Status, sizeof output.Status);
     }
     char actual[32];
     std::snprintf(actual, sizeof actual, "0x%016" PRIx64, hash.Value);

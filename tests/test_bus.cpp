@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "bus/bus.h"
-#include "bus/register_addresses.h"
-#include "core/machine.h"
+#include "emulation/bus/bus.h"
+#include "emulation/bus/register_addresses.h"
+#include "emulation/core/machine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "bus/register_addresses.h"
+#include "emulation/bus/register_addresses.h"
 #include "frontend/key_map.h"
 #include "test_carts_support.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/host.h"
-#include "core/machine.h"
+#include "emulation/core/host.h"
+#include "emulation/core/machine.h"
 
 namespace cartridge_test {
 

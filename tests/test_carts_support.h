@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "bus/cartridge.h"
-#include "core/host.h"
-#include "core/machine.h"
+#include "emulation/bus/cartridge.h"
+#include "emulation/core/host.h"
+#include "emulation/core/machine.h"
 #include "frontend/surface.h"
 #include "test_host_support.h"
-#include "tia/audio/samples.h"
-#include "tia/video/frame.h"
+#include "emulation/tia/audio/samples.h"
+#include "emulation/tia/video/frame.h"
 
 namespace carts_test {
 

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "core/execution.h"
-#include "core/machine.h"
+#include "emulation/core/execution.h"
+#include "emulation/core/machine.h"
 
 namespace cpu_test {
 

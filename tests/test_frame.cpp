@@ -5,7 +5,7 @@
 
 #include "frontend/surface.h"
 #include "test_render_support.h"
-#include "tia/video/frame.h"
+#include "emulation/tia/video/frame.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/machine.h"
+#include "emulation/core/machine.h"
 #include "frontend/input_combiner.h"
 #include "frontend/key_map.h"
 #include "platform/sdl_gamepads.h"

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "bus/bus.h"
-#include "bus/register_addresses.h"
-#include "bus/riot.h"
-#include "core/machine.h"
+#include "emulation/bus/bus.h"
+#include "emulation/bus/register_addresses.h"
+#include "emulation/bus/riot.h"
+#include "emulation/core/machine.h"
 
 namespace render_test {
 
-// Opcodes the fixtures use; the registers are those of bus/register_addresses.h (zero-page
+// Opcodes the fixtures use; the registers are those of emulation/bus/register_addresses.h (zero-page
 // operands: INPT0 is read at its image address 0x38, a mirror of 0x08).
 enum : uint8_t {
     Nop = 0xEA, LdaImm = 0xA9, LdaZp = 0xA5, LdxImm = 0xA2, StaZp = 0x85, StaAbs = 0x8D, StxZp = 0x86,

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "bus/bank_schemes.h"
-#include "bus/cartridge.h"
-#include "core/host.h"
+#include "emulation/bus/bank_schemes.h"
+#include "emulation/bus/cartridge.h"
+#include "emulation/core/host.h"
 #include "test_carts_support.h"
 #include "test_host_support.h"
-#include "core/machine.h"
+#include "emulation/core/machine.h"
 
 namespace {
 

@@ -7,14 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "bus/cartridge.h"
-#include "core/host.h"
-#include "core/machine.h"
+#include "emulation/console.h"
 #include "frontend/key_map.h"
 #include "frontend/png_writer.h"
 #include "frontend/surface.h"
-#include "tia/audio/samples.h"
-#include "tia/video/frame.h"
 #include "tools/headless_options.h"
 #include "tools/wav_writer.h"
 
@@ -23,14 +19,6 @@ namespace {
 constexpr int ExitLoadFailed = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitOutputFailed = 3;
-
-class StderrHost : public Host {
-public:
-    void ShowMessage(const char* text) override { std::fprintf(stderr, "%s\n", text); }
-    void StopSound() override {}
-    void DisablePacingTimer() override {}
-    void ShowDisplayWindow() override {}
-};
 
 // An output file is opened before the run, so that an unwritable path fails at once.
 struct OutputFile {
@@ -56,7 +44,8 @@ HeadlessSurface Surface;
 
 void PrintRam() {
     char line[2 * 128 + 1];
-    for (int i = 0; i < 128; ++i) std::snprintf(line + 2 * i, 3, "%02x", AddressSpace[0x80 + i]);
+    const auto ram = Console::Ram();
+    for (std::size_t i = 0; i < ram.size(); ++i) std::snprintf(line + 2 * i, 3, "%02x", ram[i]);
     std::printf("%s\n", line);
 }
 
@@ -77,9 +66,10 @@ int main(int argc, char** argv) {
     std::stable_sort(options.Keys.begin(), options.Keys.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.Frame < b.Frame; });
 
-    static StderrHost host;
-    SetHost(&host);
-    if (LoadCartridge(options.Cartridge.c_str()) != 0) return ExitLoadFailed;
+    if (const LoadResult loaded = Console::LoadFile(options.Cartridge.c_str()); !loaded.Loaded()) {
+        std::fprintf(stderr, "%s\n", LoadFailureMessage(loaded.Outcome));
+        return ExitLoadFailed;
+    }
 
     OutputFile png, wav;
     if (!options.PngFile.empty() && !png.Open(options.PngFile, "PNG")) return ExitOutputFailed;
@@ -89,7 +79,8 @@ int main(int argc, char** argv) {
     bool wavWritten = !wav.File || WriteWavHeader(wav.File, 0);
     std::size_t soundBytes = 0;
 
-    StartEmulationRun();
+    Console::StartRun();
+    ResetInputs();
     RunStatus status = StatusGoOn;
     int32_t lines = 0;
     auto key = options.Keys.cbegin();
@@ -97,12 +88,12 @@ int main(int argc, char** argv) {
     for (uint32_t frame = 1; frame <= options.Frames; ++frame) {
         for (; key != options.Keys.cend() && key->Frame == frame; ++key)
             key->Down ? ApplyKeyDown(key->VirtualKey) : ApplyKeyUp(key->VirtualKey);
-        status = RunFrame(AddressSpace, Surface.RowTable);
-        lines = LinesInLastFrame();
-        GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
+        const ConsoleFrame output = Console::RunFrame(CurrentInputs(), Surface.RowTable);
+        status = output.Status;
+        lines = output.Lines;
         if (wav.File && wavWritten) {
-            wavWritten = std::fwrite(SampleBuffer, 1, SampleBufferBytes, wav.File) == SampleBufferBytes;
-            soundBytes += SampleBufferBytes;
+            wavWritten = std::fwrite(output.Samples.data(), 1, output.Samples.size(), wav.File) == output.Samples.size();
+            soundBytes += output.Samples.size();
         }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -10,7 +10,7 @@
 #include <QScreen>
 
 #include "frontend/key_map.h"
-#include "tia/audio/sound_output.h"
+#include "emulation/tia/audio/sound_output.h"
 #include "ui/file_drop.h"
 #include "ui/main_window.h"
 #include "ui/player_keys.h"

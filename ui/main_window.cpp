@@ -13,9 +13,9 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
-#include "bus/cartridge.h"
+#include "emulation/bus/cartridge.h"
 #include "frontend/key_map.h"
-#include "tia/audio/sound_output.h"
+#include "emulation/tia/audio/sound_output.h"
 #include "ui/about_box.h"
 #include "ui/catalogue.h"
 #include "ui/catalogue_hints.h"

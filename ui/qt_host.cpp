@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "tia/audio/sound_output.h"
+#include "emulation/tia/audio/sound_output.h"
 #include "ui/display_window.h"
 #include "ui/main_window.h"
 

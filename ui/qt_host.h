@@ -1,7 +1,7 @@
 // What the emulation asks of the front end, done with Qt.
 #pragma once
 
-#include "core/host.h"
+#include "emulation/core/host.h"
 
 class QtHost : public Host {
 public:

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/host.h"
+#include "emulation/console.h"
+#include "emulation/core/host.h"
+#include "frontend/input_combiner.h"
 #include "platform/sdl_gamepads.h"
-#include "tia/audio/samples.h"
-#include "tia/audio/sound_output.h"
-#include "tia/video/frame.h"
+#include "emulation/tia/audio/samples.h"
+#include "emulation/tia/audio/sound_output.h"
+#include "emulation/tia/video/frame.h"
 #include "ui/display_window.h"
 #include "ui/main_window.h"
 #include "ui/settings.h"
@@ -105,7 +107,8 @@ void TakeKeyboardFocus() {
 void StartRun() {
     ++StartedRuns;
     SoundAvailable = CreateSoundOutput() ? 1 : 0;
-    StartEmulationRun(); // the machine reset, the audio stream started, the trace cleared
+    Console::StartRun(); // the machine reset, the audio stream started, the trace cleared
+    ResetInputs();
     StopRequested = 0;
     Pacer.Start(PacingClock::now());
     EnableTimer1();
@@ -133,11 +136,11 @@ void WaitForDeadline() {
 }
 
 void RunOneFrame() {
-    FrameStatus = RunFrame(AddressSpace, Form1->xmg.RowTables[0].data());
+    const ConsoleFrame frame = Console::RunFrame(CurrentInputs(), Form1->xmg.RowTables[0].data());
+    FrameStatus = frame.Status;
     Form2->StretchSurface(Form1->xmg.Surfaces[0]);
     Form2->RepaintChanged(); // at once; rows the frame left as they were need no painting
-    GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
-    SubmitSoundFrame();
+    SubmitSoundFrame(); // the frame's samples
     PollGamepads();
     Fps().FrameCompleted();
     if (Pacing == PacingMode::Console) WaitForDeadline();

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/machine.h"
+#include "emulation/core/machine.h"
 #include "frontend/frame_pacing.h"
 
 extern uint8_t StopRequested;  // set by Escape and by closing the display window

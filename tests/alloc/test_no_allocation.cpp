@@ -66,10 +66,7 @@ protected:
         Allocations = Releases = 0;
         Armed = false;
     }
-    void TearDown() override {
-        Armed = false;
-        SetHost(nullptr);
-    }
+    void TearDown() override { Armed = false; }
 };
 
 TEST(CountingAllocator, CountsWhileArmed) {

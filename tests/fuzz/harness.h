@@ -12,15 +12,15 @@
 #include <initializer_list>
 #include <string>
 
-#include "bus/bank_schemes.h"
-#include "bus/cartridge.h"
-#include "core/host.h"
-#include "core/machine.h"
+#include "emulation/bus/bank_schemes.h"
+#include "emulation/bus/cartridge.h"
+#include "emulation/core/host.h"
+#include "emulation/core/machine.h"
 #include "frontend/key_map.h"
 #include "frontend/surface.h"
-#include "tia/audio/samples.h"
-#include "tia/video/frame.h"
-#include "tia/video/renderer.h"
+#include "emulation/tia/audio/samples.h"
+#include "emulation/tia/video/frame.h"
+#include "emulation/tia/video/renderer.h"
 
 namespace fuzz {
 

@@ -1,7 +1,7 @@
 #include <QPainter>
 #include <QTest>
 
-#include "core/machine.h"
+#include "emulation/core/machine.h"
 #include "frontend/key_map.h"
 #include "frontend/surface.h"
 #include "ui/run_loop.h"

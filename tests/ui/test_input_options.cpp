@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "core/machine.h"
+#include "emulation/core/machine.h"
 #include "frontend/key_map.h"
 #include "frontend/key_names.h"
 #include "ui/keyboard_dialog.h"

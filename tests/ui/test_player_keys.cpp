@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "core/machine.h"
+#include "emulation/core/machine.h"
 #include "frontend/surface.h"
 #include "ui/run_loop.h"
 #include "ui/settings.h"

@@ -1,9 +1,9 @@
 #include <QFileDialog>
 #include <QTest>
 
-#include "core/machine.h"
+#include "emulation/core/machine.h"
 #include "frontend/surface.h"
-#include "tia/audio/sound_output.h"
+#include "emulation/tia/audio/sound_output.h"
 #include "ui/run_loop.h"
 #include "ui_test_support.h"
 

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "bus/cartridge.h"
-#include "core/machine.h"
-#include "tia/audio/samples.h"
-#include "tia/video/frame.h"
+#include "emulation/bus/cartridge.h"
+#include "emulation/core/machine.h"
+#include "emulation/tia/audio/samples.h"
+#include "emulation/tia/video/frame.h"
 #include "ui/run_loop.h"
 #include "ui/screenshot.h"
 #include "ui_test_support.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/machine.h"
+#include "emulation/core/machine.h"
 #include "frontend/key_map.h"
 #include "ui/run_loop.h"
 #include "ui/settings.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <memory>
 
-#include "tia/audio/sound_output.h"
+#include "emulation/tia/audio/sound_output.h"
 #include "ui/about_box.h"
 #include "ui/display_window.h"
 #include "ui/main_window.h"

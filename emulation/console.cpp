@@ -1,0 +1,34 @@
+#include "emulation/console.h"
+
+#include "emulation/bus/cartridge.h"
+#include "emulation/core/machine.h"
+#include "emulation/tia/audio/samples.h"
+#include "emulation/tia/video/frame.h"
+
+static_assert(Console::SamplesPerFrame == SamplesPerFrame);
+static_assert(Console::SampleRate == OutputSampleRate);
+
+namespace Console {
+
+LoadResult LoadFile(const char* path) { return LoadCartridgeFile(path); }
+
+LoadResult LoadBytes(std::span<const uint8_t> image) { return LoadCartridgeBytes(image); }
+
+void StartRun() { StartEmulationRun(); }
+
+ConsoleFrame RunFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable) {
+    Machine.SwchaInput = inputs.Swcha;
+    Machine.SwchbInput = inputs.Swchb;
+    Machine.Inpt4Input = inputs.Inpt4;
+    Machine.Inpt5Input = inputs.Inpt5;
+    ConsoleFrame frame;
+    frame.Status = ::RunFrame(AddressSpace, rowTable);
+    frame.Lines = LinesInLastFrame();
+    GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
+    frame.Samples = std::span<const uint8_t>(SampleBuffer, SampleBufferBytes);
+    return frame;
+}
+
+std::span<const uint8_t, RamSize> Ram() { return std::span<const uint8_t, RamSize>(AddressSpace + 0x80, RamSize); }
+
+} // namespace Console

@@ -1,0 +1,70 @@
+// Instruction dispatch, cycle accounting and the flag helpers shared by all opcode handlers.
+#pragma once
+
+#include <cstdint>
+
+#include "emulation/core/machine.h"
+
+// NMOS 6502 base cycle counts; the 12 JAM opcodes have 0.
+inline constexpr uint8_t BaseCycleTable[256] = {
+    7, 6, 0, 8, 3, 3, 5, 5, 3, 2, 2, 2, 4, 4, 6, 6, // 0x
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // 1x
+    6, 6, 0, 8, 3, 3, 5, 5, 4, 2, 2, 2, 4, 4, 6, 6, // 2x
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // 3x
+    6, 6, 0, 8, 3, 3, 5, 5, 3, 2, 2, 2, 3, 4, 6, 6, // 4x
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // 5x
+    6, 6, 0, 8, 3, 3, 5, 5, 4, 2, 2, 2, 5, 4, 6, 6, // 6x
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // 7x
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4, // 8x
+    2, 6, 0, 6, 4, 4, 4, 4, 2, 5, 2, 5, 5, 5, 5, 5, // 9x
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4, // Ax
+    2, 5, 0, 5, 4, 4, 4, 4, 2, 4, 2, 4, 4, 4, 4, 4, // Bx
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6, // Cx
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // Dx
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6, // Ex
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // Fx
+};
+
+extern const OpcodeHandler OpcodeTable[256];
+
+// The status flags in P.
+inline constexpr uint8_t FlagC = 0x01, FlagZ = 0x02, FlagI = 0x04, FlagD = 0x08, FlagB = 0x10,
+                         FlagV = 0x40, FlagN = 0x80;
+
+// A mask that clears the given flags of P and keeps the others.
+constexpr uint8_t AllFlagsBut(uint8_t flags) { return static_cast<uint8_t>(~flags); }
+
+// Runs one instruction at PC and returns its status.
+RunStatus ExecuteInstruction(uint8_t* as);
+
+// The flag and branch helpers are inline: every handler calls them on its hot path.
+inline void SetNZ(uint8_t v) {
+    uint8_t& p = Machine.Cpu.P;
+    p &= AllFlagsBut(FlagN | FlagZ);
+    p |= v == 0 ? FlagZ : (v & FlagN);
+}
+
+inline void CompareFlags(uint8_t r, uint8_t m) {
+    uint8_t& p = Machine.Cpu.P;
+    p &= AllFlagsBut(FlagN | FlagZ | FlagC);
+    const uint8_t d = static_cast<uint8_t>(r - m);
+    if (r == m)
+        p |= FlagZ | FlagC;
+    else if (r > m)
+        p |= FlagC;
+    p |= d & FlagN;
+}
+
+// A taken relative branch from the opcode at a: one cycle, and one more on a page change.
+inline void TakeBranch(uint32_t a) {
+    CpuState& cpu = Machine.Cpu;
+    ++cpu.InstructionCycles;
+    const uint16_t next = static_cast<uint16_t>(a + 2);
+    const uint16_t target = static_cast<uint16_t>(next + static_cast<int8_t>(AddressSpace[a + 1]));
+    if ((target & 0xFF00) != (next & 0xFF00))
+        ++cpu.InstructionCycles;
+    cpu.PC = target;
+}
+
+// The handler of all 12 JAM opcodes: stops the processor without moving PC or charging cycles.
+void Jam(uint8_t* as, uint32_t a);

@@ -1,0 +1,38 @@
+#include "emulation/tia/audio/samples.h"
+
+#include <algorithm>
+
+#include "emulation/core/machine.h"
+#include "emulation/tia/audio/tone.h"
+
+uint8_t SampleBuffer[SampleBufferBytes];
+
+void InitAudio(uint16_t clock, uint16_t rate) {
+    for (ToneChannel& ch : Machine.Audio.Channel) {
+        ch.Poly4 = ch.Poly5 = ch.Poly9 = 0;
+        ch.ToneVolume = 0;
+        ch.ToneCounter = 0;
+    }
+    Machine.Audio.SampleAccumulator = 0;
+    Machine.Audio.SampleStep =
+        rate >= clock ? uint16_t{0xFFFF} : static_cast<uint16_t>((uint32_t{rate} << 16) / clock);
+}
+
+void GenerateSamples(uint8_t* as, uint8_t* buffer, int count) {
+    AudioState& audio = Machine.Audio;
+    if (audio.SampleStep == 0) { // not initialised, or rate 0: no tick would ever carry
+        std::fill_n(buffer, 2 * std::max(count, 0), uint8_t{0});
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        uint32_t sum;
+        do {
+            TickChannelIn<0>(as);
+            TickChannelIn<1>(as);
+            sum = uint32_t{audio.SampleAccumulator} + audio.SampleStep;
+            audio.SampleAccumulator = static_cast<uint16_t>(sum);
+        } while (sum <= 0xFFFF);
+        *buffer++ = audio.Channel[0].ToneLevel;
+        *buffer++ = audio.Channel[1].ToneLevel;
+    }
+}

@@ -1,0 +1,33 @@
+// The two TIA tone channels: divider, waveform generators and polynomial counters.
+#pragma once
+
+#include <cstdint>
+
+#include "emulation/bus/register_addresses.h"
+#include "emulation/core/machine.h"
+
+// One waveform step of one channel; row c of WaveformTable works on channel c.
+using WaveformStep = void (*)();
+extern const WaveformStep WaveformTable[2][16]; // [channel][AUDC image]
+
+// One tick of the 31400 Hz audio clock for channel C, reading its AUDC image from `as`.
+template <int C>
+inline void TickChannelIn(const uint8_t* as) {
+    ToneChannel& ch = Machine.Audio.Channel[C];
+    if (--ch.ToneCounter <= 0) {
+        ch.ToneCounter = static_cast<int8_t>(ch.ToneDivider);
+        WaveformTable[C][as[AUDC0 + C] & 0x0F]();
+    }
+}
+
+// Steps an n-bit XNOR polynomial counter tapped at bit t; returns the output bit (old bit 0).
+template <unsigned N, unsigned T>
+constexpr unsigned StepPoly(uint16_t& counter) {
+    const unsigned out = counter & 1u;
+    const unsigned feedback = (out ^ (counter >> T) ^ 1u) & 1u;
+    counter = static_cast<uint16_t>((counter >> 1) | (feedback << (N - 1)));
+    return out;
+}
+inline unsigned StepPoly4(uint16_t& counter) { return StepPoly<4, 1>(counter); }
+inline unsigned StepPoly5(uint16_t& counter) { return StepPoly<5, 2>(counter); }
+inline unsigned StepPoly9(uint16_t& counter) { return StepPoly<9, 4>(counter); }

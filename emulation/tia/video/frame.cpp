@@ -1,0 +1,71 @@
+#include "emulation/tia/video/frame.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "emulation/bus/register_addresses.h"
+#include "emulation/bus/riot.h"
+#include "emulation/tia/audio/samples.h"
+#include "emulation/tia/video/renderer.h"
+
+namespace {
+
+constexpr int32_t LineCycles = 76;
+constexpr uint8_t PaddleLowest = 33, PaddleHighest = 220;
+
+void SteerPaddle() {
+    const uint8_t swcha = Machine.SwchaInput;
+    uint8_t& paddle = Machine.Paddle0Position;
+    if (!(swcha & 0x40) && paddle > PaddleLowest) --paddle;
+    if (!(swcha & 0x80) && paddle < PaddleHighest) ++paddle;
+}
+
+void CopyLine(uint8_t* row) {
+    if (Machine.Tia.VblankOn) {
+        for (int32_t i = 0; i < 2 * VisiblePixels; ++i) row[i] = 0;
+        return;
+    }
+    for (int32_t x = 0; x < VisiblePixels; ++x) row[2 * x] = row[2 * x + 1] = LineBuffer[x];
+}
+
+// A halted CPU sleeps to the line end and restarts at cycle 0. An instruction can end past the
+// line end (when a frame was cut late in a line), which leaves nothing to sleep: never a negative count.
+void EndHaltedLine() {
+    const int32_t sleep = LineCycles - Machine.CyclesInLine;
+    if (sleep > 0) AdvanceTimer(static_cast<uint32_t>(sleep));
+    Machine.CyclesInLine = 0;
+}
+
+} // namespace
+
+RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
+    ++Machine.FrameCounter;
+    Machine.LineCounter = FrameLines;
+    as[SWCHA] = Machine.SwchaInput;
+    as[INPT4] = Machine.Inpt4Input;
+    as[SWCHB] = Machine.SwchbInput;
+    as[INPT5] = Machine.Inpt5Input;
+    if (Machine.FrameCounter % 4 == 0) SteerPaddle();
+
+    do {
+        const RunStatus status = RenderScanline();
+        if (status & 0x07) return status;
+        CopyLine(rowTable[Machine.LineCounter]);
+        if (Machine.WsyncHalt)
+            EndHaltedLine();
+        else
+            Machine.CyclesInLine -= LineCycles;
+        if (Machine.Paddle0Position == Machine.LineCounter) {
+            as[INPT0] |= 0x80;
+            as[INPT1] |= 0x80;
+        }
+    } while (--Machine.LineCounter > 0);
+    return StatusGoOn;
+}
+
+void StartEmulationRun() {
+    ResetMachine(AddressSpace);
+    InitAudio(AudioClockHz, OutputSampleRate);
+    std::fill(std::begin(Machine.TraceBytes), std::end(Machine.TraceBytes), 0u);
+    Machine.TraceIndex = 0;
+}

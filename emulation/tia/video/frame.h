@@ -1,0 +1,19 @@
+// Frame driver: up to 299 lines into the display surface, ending at VSYNC or a jam.
+#pragma once
+
+#include <cstdint>
+
+#include "emulation/core/machine.h"
+
+// Lines of a frame that no VSYNC write cuts short; LineCounter counts them down from here.
+inline constexpr int32_t FrameLines = 299;
+
+// rowTable[k] addresses visual row 299 - k of a 320 x 300 surface of palette indices.
+RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable);
+
+// The emulation's part of starting a run: ResetMachine, InitAudio(AudioClockHz,
+// OutputSampleRate), and the instruction trace cleared (all of TraceBytes and TraceIndex).
+void StartEmulationRun();
+
+// Lines that the last RunFrame copied into the surface (inline: the runners ask every frame).
+inline int32_t LinesInLastFrame() { return FrameLines - Machine.LineCounter; }

@@ -1,0 +1,422 @@
+#include "emulation/tia/video/renderer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "emulation/bus/register_addresses.h"
+#include "emulation/bus/riot.h"
+#include "emulation/core/execution.h"
+#include "emulation/tia/video/registers.h"
+
+namespace {
+
+constexpr uint8_t SelectPlayfield = 1, SelectPlayer1 = 2, SelectPlayer0 = 3;
+
+constexpr uint8_t NormalSelector(unsigned m) {
+    if (m & (MaskPlayer0 | MaskMissile0)) return SelectPlayer0;
+    if (m & (MaskPlayer1 | MaskMissile1)) return SelectPlayer1;
+    if (m & (MaskPlayfield | MaskBall)) return SelectPlayfield;
+    return 0;
+}
+
+constexpr uint8_t PlayfieldFirstSelector(unsigned m) {
+    if (m & (MaskPlayfield | MaskBall)) return SelectPlayfield;
+    return NormalSelector(m);
+}
+
+// CollisionWord bit of each pair of objects.
+struct CollisionPair {
+    uint8_t A, B;
+    uint16_t Bit;
+};
+constexpr CollisionPair CollisionPairs[15] = {
+    {MaskMissile0, MaskPlayer0, 1u << 0},  {MaskMissile0, MaskPlayer1, 1u << 1},
+    {MaskMissile1, MaskPlayer1, 1u << 2},  {MaskMissile1, MaskPlayer0, 1u << 3},
+    {MaskPlayer0, MaskBall, 1u << 4},      {MaskPlayer0, MaskPlayfield, 1u << 5},
+    {MaskPlayer1, MaskBall, 1u << 6},      {MaskPlayer1, MaskPlayfield, 1u << 7},
+    {MaskMissile0, MaskBall, 1u << 8},     {MaskMissile0, MaskPlayfield, 1u << 9},
+    {MaskMissile1, MaskBall, 1u << 10},    {MaskMissile1, MaskPlayfield, 1u << 11},
+    {MaskBall, MaskPlayfield, 1u << 13},   {MaskMissile0, MaskMissile1, 1u << 14},
+    {MaskPlayer0, MaskPlayer1, 1u << 15},
+};
+
+constexpr uint16_t Collisions(unsigned m) {
+    uint16_t word = 0;
+    for (const CollisionPair& p : CollisionPairs)
+        if ((m & p.A) && (m & p.B)) word |= p.Bit;
+    return word;
+}
+
+} // namespace
+
+#define TABLE4(f, b) f(b), f(b + 1), f(b + 2), f(b + 3)
+#define TABLE16(f, b) TABLE4(f, b), TABLE4(f, b + 4), TABLE4(f, b + 8), TABLE4(f, b + 12)
+#define TABLE64(f) TABLE16(f, 0u), TABLE16(f, 16u), TABLE16(f, 32u), TABLE16(f, 48u)
+constexpr uint8_t PriorityNormal[64] = {TABLE64(NormalSelector)};
+constexpr uint8_t PriorityPlayfieldFirst[64] = {TABLE64(PlayfieldFirstSelector)};
+constexpr uint16_t CollisionTable[64] = {TABLE64(Collisions)};
+#undef TABLE64
+#undef TABLE16
+#undef TABLE4
+
+static_assert(CollisionTable[0x03] == 0x2000 && CollisionTable[0x14] == 0x8000);
+static_assert(CollisionTable[0x0C] == 0x0001 && CollisionTable[0x3F] == 0xEFFF);
+
+uint8_t ObjectMask[VisiblePixels + ObjectMargin];
+uint8_t PlayfieldLayer[VisiblePixels + PlayfieldMargin];
+uint8_t Player0Layer[VisiblePixels + ObjectMargin];
+uint8_t Player1Layer[VisiblePixels + ObjectMargin];
+uint8_t LineBuffer[VisiblePixels];
+ScanlineCopies Copies;
+
+namespace {
+
+uint8_t* const Layers[4] = {PlayfieldLayer, PlayfieldLayer, Player1Layer, Player0Layer};
+
+// Statuses that end the line at once (frame end, jam), and those that also stop the blank phase.
+constexpr RunStatus LineEndBits = 0x07;
+constexpr RunStatus BlankEndBits = 0x27;
+
+int32_t NextOpcodeCycles() {
+    return BaseCycleTable[AddressSpace[Machine.Cpu.PC & 0x1FFF]];
+}
+
+RunStatus RunInstruction() {
+    const RunStatus status = ExecuteInstruction(AddressSpace);
+    AdvanceTimer(Machine.Cpu.InstructionCycles);
+    return status;
+}
+
+} // namespace
+
+RunStatus RunHblankCpu() {
+    RunStatus status;
+    for (;;) {
+        status = RunInstruction();
+        if (status & BlankEndBits) break;
+        // Unsigned: a negative end cycle leaves the blank and, as a negative pixel, runs nothing.
+        const uint32_t e = static_cast<uint32_t>(NextOpcodeCycles() + Machine.CyclesInLine);
+        if (e < 23) continue;
+        Machine.NextCpuPixel = 3 * static_cast<int32_t>(e) - 68;
+        status = StatusGoOn;
+        break;
+    }
+    if (status & StatusWsync) {
+        Machine.WsyncHalt = 0xFF;
+        Machine.NextCpuPixel = -1;
+    }
+    return status;
+}
+
+namespace {
+
+// The four pixels of a group handled as one 32-bit word each in the mask and the layer.
+constexpr uint32_t EachByte = 0x01010101u;
+
+// The playfield as its groups show it, the one source of every path that draws groups (a group
+// at a time, DrawPlayfieldGroup, or a word of one or two groups, DrawAndFinishGroups): which
+// groups show it (from PfNibbles) and the colour of a group that does (the players' colours in
+// score mode) or does not. Word is one pixel's colour (uint8_t) or a word of them, a byte a
+// pixel. Taken before a run of groups: only an instruction changes it, and none runs inside one.
+template <class Word>
+struct PlayfieldGroups {
+    static constexpr Word EachPixel = static_cast<Word>(0x0101010101010101u);
+    const uint8_t* Nibbles; // from PfRightBase: entries 0-4 equal 5-9, so the left half reads either
+    bool Score;
+    Word Background, Playfield, Player0, Player1;
+
+    explicit PlayfieldGroups(const TiaState& tia)
+        : Nibbles(tia.PfNibbles + tia.PfRightBase), Score(tia.ScoreMode),
+          Background(static_cast<Word>(tia.ColorBk * EachPixel)),
+          Playfield(static_cast<Word>(tia.ColorPf * EachPixel)),
+          Player0(static_cast<Word>(tia.ColorP0 * EachPixel)),
+          Player1(static_cast<Word>(tia.ColorP1 * EachPixel)) {}
+
+    // Bit 0: the group at x shows the playfield. Bit 1: so does the group after it, when both lie
+    // in one PfNibbles entry (x a multiple of 8). Bit 0 of an entry is its leftmost group.
+    uint32_t Bits(int32_t x) const { return static_cast<uint32_t>(Nibbles[x >> 4] >> ((x >> 2) & 3)); }
+    // The colour of a group at x that shows the playfield.
+    Word Colour(int32_t x) const { return Score ? (x < 80 ? Player0 : Player1) : Playfield; }
+};
+
+// Pixels x to x + 3. Branch-free but for the rare group that already holds ball pixels: the
+// playfield bits are unpredictable from group to group.
+inline void DrawPlayfieldGroup(int32_t x) {
+    const PlayfieldGroups<uint8_t> playfield(Machine.Tia);
+    const bool set = playfield.Bits(x) & 1;
+    const uint8_t c = set ? playfield.Colour(x) : playfield.Background;
+    uint32_t mask;
+    std::memcpy(&mask, ObjectMask + x, 4);
+    mask |= (set ? MaskPlayfield : 0u) * EachByte;
+    std::memcpy(ObjectMask + x, &mask, 4);
+    uint32_t layer;
+    std::memcpy(&layer, PlayfieldLayer + x, 4);
+    if (layer == 0) { // no ball pixel drawn here yet: the usual case
+        layer = c * EachByte;
+        std::memcpy(PlayfieldLayer + x, &layer, 4);
+        return;
+    }
+    for (int32_t i = 0; i < 4; ++i)
+        if (PlayfieldLayer[x + i] == 0) PlayfieldLayer[x + i] = c;
+}
+
+} // namespace
+
+void DrawBall(int32_t x) {
+    const uint8_t c = Machine.Tia.ColorPf;
+    for (int32_t end = x + Machine.Tia.BallWidth; x < end; ++x) {
+        PlayfieldLayer[x] = c;
+        ObjectMask[x] |= MaskBall;
+    }
+}
+
+template <int N>
+void DrawPlayer(int32_t x) {
+    const TiaState& tia = Machine.Tia;
+    uint8_t g = (AddressSpace[VDELP0 + N] & 1) ? (N == 0 ? tia.OldGrp0 : tia.OldGrp1)
+                                                : AddressSpace[GRP0 + N];
+    if (AddressSpace[REFP0 + N] & 0x08) g = BitReverseTable[g];
+    const uint8_t c = N == 0 ? tia.ColorP0 : tia.ColorP1;
+    const int32_t w = N == 0 ? tia.P0PixelWidth : tia.P1PixelWidth;
+    uint8_t* const layer = N == 0 ? Player0Layer : Player1Layer;
+    constexpr uint8_t bit = N == 0 ? MaskPlayer0 : MaskPlayer1;
+    int32_t p = x;
+    for (unsigned b = 0x80; b != 0; b >>= 1) {
+        if (g & b) {
+            for (int32_t i = 0; i < w; ++i, ++p) {
+                layer[p] = c;
+                ObjectMask[p] |= bit;
+            }
+        } else {
+            p += w;
+        }
+    }
+    uint8_t& drawn = N == 0 ? Copies.CopiesDrawnP0 : Copies.CopiesDrawnP1;
+    ++drawn;
+    if ((N == 0 ? tia.P0Copies : tia.P1Copies) > drawn)
+        (N == 0 ? Copies.CopyStartP0 : Copies.CopyStartP1) += N == 0 ? tia.P0CopySpacing : tia.P1CopySpacing;
+}
+
+template <int N>
+void DrawMissile(int32_t x) {
+    const TiaState& tia = Machine.Tia;
+    const uint8_t c = N == 0 ? tia.ColorP0 : tia.ColorP1;
+    uint8_t* const layer = N == 0 ? Player0Layer : Player1Layer;
+    constexpr uint8_t bit = N == 0 ? MaskMissile0 : MaskMissile1;
+    for (int32_t end = x + (N == 0 ? tia.M0Width : tia.M1Width); x < end; ++x) {
+        layer[x] = c;
+        ObjectMask[x] |= bit;
+    }
+    uint8_t& drawn = N == 0 ? Copies.CopiesDrawnM0 : Copies.CopiesDrawnM1;
+    ++drawn;
+    if ((N == 0 ? tia.P0Copies : tia.P1Copies) > drawn)
+        (N == 0 ? Copies.CopyStartM0 : Copies.CopyStartM1) += N == 0 ? tia.P0CopySpacing : tia.P1CopySpacing;
+}
+
+template void DrawPlayer<0>(int32_t);
+template void DrawPlayer<1>(int32_t);
+template void DrawMissile<0>(int32_t);
+template void DrawMissile<1>(int32_t);
+
+namespace {
+
+// The first pixel after x at which `pixel` lies, if it does and lies before `next`.
+inline void Consider(int32_t x, int32_t pixel, int32_t& next) {
+    if (pixel > x && pixel < next) next = pixel;
+}
+
+// Whether a copy starting now would be drawn, from the image bytes alone.
+template <int N>
+inline bool PlayerEnabled() { return AddressSpace[GRP0 + N] | AddressSpace[VDELP0 + N]; }
+template <int N>
+inline bool MissileEnabled() { return AddressSpace[ENAM0 + N] & ~AddressSpace[RESMP0 + N] & 0x02; }
+
+// The first pixel after x at which a player or missile copy that is enabled now starts; 160 if
+// none does. It changes only where a copy is drawn or an instruction writes one of the bytes
+// those tests read (TiaState::CopyEnableWritten).
+inline int32_t NextCopyStart(int32_t x) {
+    int32_t next = VisiblePixels;
+    if (PlayerEnabled<0>()) Consider(x, Copies.CopyStartP0, next);
+    if (MissileEnabled<0>()) Consider(x, Copies.CopyStartM0, next);
+    if (PlayerEnabled<1>()) Consider(x, Copies.CopyStartP1, next);
+    if (MissileEnabled<1>()) Consider(x, Copies.CopyStartM1, next);
+    return next;
+}
+
+// Bit 1 of OldEnabl if VDELBL bit 0 is set, else bit 1 of ENABL.
+inline bool BallEnabled() {
+    const uint8_t* const image = AddressSpace;
+    return ((image[VDELBL] & 1) ? Machine.Tia.OldEnabl : image[ENABL]) & 0x02;
+}
+
+// Everything that may start at pixel x, in the fixed order: the CPU, the playfield group, the
+// ball, player 0, missile 0, player 1, missile 1. copyStart is NextCopyStart of the pixel
+// before, and is moved on past x. Returns a status that ends the line, or 0.
+inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
+    // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
+    if (x == Machine.NextCpuPixel) {
+        Machine.Tia.CopyEnableWritten = 0;
+        const RunStatus status = RunInstruction();
+        if (status & LineEndBits) return status;
+        if (status & StatusWsync) {
+            Machine.WsyncHalt = 0xFF;
+            Machine.NextCpuPixel = -1;
+        } else {
+            Machine.NextCpuPixel =
+                3 * (NextOpcodeCycles() + Machine.CyclesInLine) - 68 - LookaheadOffset;
+        }
+        if (Machine.Tia.CopyEnableWritten) copyStart = NextCopyStart(x - 1); // a copy may start here
+    }
+    const TiaState& tia = Machine.Tia;
+    if ((x & 3) == 0) DrawPlayfieldGroup(x);
+    if (x == tia.PosBl && BallEnabled()) DrawBall(x);
+    if (x == copyStart) {
+        if (x == Copies.CopyStartP0 && PlayerEnabled<0>()) DrawPlayer<0>(x);
+        if (x == Copies.CopyStartM0 && MissileEnabled<0>()) DrawMissile<0>(x);
+        if (x == Copies.CopyStartP1 && PlayerEnabled<1>()) DrawPlayer<1>(x);
+        if (x == Copies.CopyStartM1 && MissileEnabled<1>()) DrawMissile<1>(x);
+        copyStart = NextCopyStart(x);
+    }
+    return StatusGoOn;
+}
+
+// The first pixel after x at which the CPU runs or an object may start; 160 if none does.
+// The ball is looked at every time, as an instruction can move it within the line, and only
+// while it is enabled: enabling it takes an instruction, and each one runs at such a start.
+inline int32_t NextStart(int32_t x, int32_t copyStart) {
+    int32_t next = copyStart;
+    Consider(x, Machine.NextCpuPixel, next);
+    if (BallEnabled()) Consider(x, Machine.Tia.PosBl, next);
+    return next;
+}
+
+// Collisions and colour of pixels x to end - 1, one by one.
+inline void FinishEachPixel(int32_t x, int32_t end) {
+    const uint8_t* const priority = Machine.Tia.ActivePriority;
+    uint16_t collisions = 0;
+    for (; x < end; ++x) {
+        const uint8_t m = ObjectMask[x];
+        collisions |= CollisionTable[m];
+        LineBuffer[x] = Layers[priority[m]][x];
+    }
+    Machine.Tia.CollisionWord |= collisions;
+}
+
+// The bytes of a group word below byte n; byte i of the word is pixel i of the group.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint32_t BytesBelow[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+
+// Collisions and colour of pixels x to end - 1, which lie in one group; nothing can be drawn
+// into them any more. A group that holds no object pixels shows the playfield layer under
+// either priority and latches no collision: its pixels are copied within the group word.
+inline void FinishPixels(int32_t x, int32_t end) {
+    const int32_t group = x & ~3;
+    uint32_t masks;
+    std::memcpy(&masks, ObjectMask + group, 4);
+    if (masks & ~(MaskPlayfield * EachByte)) {
+        FinishEachPixel(x, end);
+        return;
+    }
+    const uint32_t pixels = BytesBelow[end - group] & ~BytesBelow[x - group];
+    uint32_t shown, layer;
+    std::memcpy(&shown, LineBuffer + group, 4);
+    std::memcpy(&layer, PlayfieldLayer + group, 4);
+    shown = (shown & ~pixels) | (layer & pixels);
+    std::memcpy(LineBuffer + group, &shown, 4);
+}
+
+// FinishPixels for the whole group at x. A group without player or missile pixels shows the
+// playfield layer under either priority, and the one collision it can latch (ball with
+// playfield) shows in the OR of its four masks, since the playfield bit covers whole groups.
+inline void FinishGroup(int32_t x) {
+    uint32_t masks;
+    std::memcpy(&masks, ObjectMask + x, 4);
+    masks |= masks >> 16;
+    const uint8_t any = static_cast<uint8_t>(masks | masks >> 8);
+    if (any & ~(MaskPlayfield | MaskBall)) {
+        FinishEachPixel(x, x + 4);
+        return;
+    }
+    Machine.Tia.CollisionWord |= CollisionTable[any];
+    std::memcpy(LineBuffer + x, PlayfieldLayer + x, 4);
+}
+
+// Byte i of PairMasks[b] is 1 where bit i / 4 of b is set: the playfield mask of two groups.
+constexpr uint64_t EachByte64 = 0x0101010101010101u;
+constexpr uint64_t PairMasks[4] = {0, 0x01010101u, 0x0101010100000000u, EachByte64};
+
+// DrawPlayfieldGroup and FinishGroup for the groups from x (a group boundary) that end at or before `end`;
+// returns the pixel after them. A group into which no object has been drawn, the usual case,
+// shows the playfield alone under either priority and latches no collision; two such groups
+// that make up one half of a playfield entry are handled as one 8-byte word.
+inline int32_t DrawAndFinishGroups(int32_t x, int32_t end) {
+    const PlayfieldGroups<uint64_t> playfield(Machine.Tia);
+    const uint64_t background = playfield.Background;
+    static_assert(MaskPlayfield == 1);
+    while (x + 4 <= end) {
+        if ((x & 7) == 0 && x + 8 <= end) {
+            uint64_t masks;
+            std::memcpy(&masks, ObjectMask + x, 8);
+            if (masks == 0) {
+                masks = PairMasks[playfield.Bits(x) & 3];
+                const uint64_t colours = background ^ ((playfield.Colour(x) ^ background) & (masks * 0xFF));
+                std::memcpy(ObjectMask + x, &masks, 8);
+                std::memcpy(PlayfieldLayer + x, &colours, 8);
+                std::memcpy(LineBuffer + x, &colours, 8);
+                x += 8;
+                continue;
+            }
+        }
+        uint32_t mask;
+        std::memcpy(&mask, ObjectMask + x, 4);
+        if (mask != 0) {
+            DrawPlayfieldGroup(x);
+            FinishGroup(x);
+        } else {
+            const uint32_t set = playfield.Bits(x) & 1;
+            const uint32_t colours = static_cast<uint32_t>(set ? playfield.Colour(x) : background);
+            mask = set * EachByte;
+            std::memcpy(ObjectMask + x, &mask, 4);
+            std::memcpy(PlayfieldLayer + x, &colours, 4);
+            std::memcpy(LineBuffer + x, &colours, 4);
+        }
+        x += 4;
+    }
+    return x;
+}
+
+} // namespace
+
+RunStatus RenderScanline() {
+    Machine.WsyncHalt = 0;
+    const RunStatus blank = RunHblankCpu();
+    if (blank & LineEndBits) return blank;
+
+    // Cleared in 32-byte pieces, which the compiler turns into vector stores: one 160-byte clear
+    // becomes a string instruction that is slow to start.
+    static_assert(VisiblePixels % 32 == 0);
+    for (int32_t i = 0; i < VisiblePixels; i += 32) {
+        std::memset(ObjectMask + i, 0, 32);
+        std::memset(PlayfieldLayer + i, 0, 32);
+    }
+    const TiaState& tia = Machine.Tia;
+    Copies = {tia.PosP0, tia.PosM0, tia.PosP1, tia.PosM1, 0, 0, 0, 0};
+
+    // Pixel by pixel in effect, but the tests of what starts are made only where something can:
+    // between two such pixels only playfield groups start.
+    int32_t copyStart = NextCopyStart(-1);
+    for (int32_t x = 0; x < VisiblePixels;) {
+        if (const RunStatus status = StartAt(x, copyStart); status & LineEndBits) return status;
+        const int32_t next = NextStart(x, copyStart);
+        int32_t end = std::min((x | 3) + 1, next);
+        FinishPixels(x, end);
+        x = DrawAndFinishGroups(end, next);
+        if (x < next) {
+            DrawPlayfieldGroup(x);
+            FinishPixels(x, next);
+            x = next;
+        }
+    }
+    return Machine.WsyncHalt ? StatusWsync : StatusGoOn;
+}

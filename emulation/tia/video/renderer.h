@@ -1,0 +1,54 @@
+// Scanline renderer: one line of 160 pixels with the CPU interleaved at the beam.
+#pragma once
+
+#include <cstdint>
+
+#include "emulation/core/machine.h"
+
+inline constexpr int32_t VisiblePixels = 160;
+// Room past pixel 159 for the part of an object that starts near the right edge; never read.
+inline constexpr int32_t ObjectMargin = 64;
+inline constexpr int32_t PlayfieldMargin = 8;
+// Subtracted from every instruction pixel predicted inside the visible part of a line.
+inline constexpr int32_t LookaheadOffset = 1;
+
+// ObjectMask bits, one per object.
+inline constexpr uint8_t MaskPlayfield = 0x01;
+inline constexpr uint8_t MaskBall = 0x02;
+inline constexpr uint8_t MaskPlayer0 = 0x04;
+inline constexpr uint8_t MaskMissile0 = 0x08;
+inline constexpr uint8_t MaskPlayer1 = 0x10;
+inline constexpr uint8_t MaskMissile1 = 0x20;
+
+// Layer selectors per mask value: 0 or 1 the playfield layer, 2 player 1's, 3 player 0's.
+extern const uint8_t PriorityNormal[64];
+extern const uint8_t PriorityPlayfieldFirst[64];
+// CollisionWord bits latched by the objects of a mask value.
+extern const uint16_t CollisionTable[64];
+
+extern uint8_t ObjectMask[VisiblePixels + ObjectMargin];
+// Background, playfield and ball colours. Entry 0 means "not drawn": at its start pixel the ball
+// writes its colour over all the pixels it covers, ahead of the playfield groups still to come,
+// and a group fills only the entries that are still 0. So a ball of colour 0 shows colour 0 only
+// in the group it starts in; in the later groups it covers, their playfield or background colour
+// shows through.
+extern uint8_t PlayfieldLayer[VisiblePixels + PlayfieldMargin];
+extern uint8_t Player0Layer[VisiblePixels + ObjectMargin];
+extern uint8_t Player1Layer[VisiblePixels + ObjectMargin];
+extern uint8_t LineBuffer[VisiblePixels];
+
+// Per-line copy state of players and missiles; the ball is tested against PosBl directly.
+struct ScanlineCopies {
+    int32_t CopyStartP0, CopyStartM0, CopyStartP1, CopyStartM1;
+    uint8_t CopiesDrawnP0, CopiesDrawnM0, CopiesDrawnP1, CopiesDrawnM1;
+};
+extern ScanlineCopies Copies;
+
+RunStatus RunHblankCpu();
+RunStatus RenderScanline();
+
+// Drawing routines of one line; each draws an object in one go from its start pixel x. The
+// playfield groups are drawn by an inline routine of the renderer, DrawPlayfieldGroup.
+void DrawBall(int32_t x);
+template <int N> void DrawPlayer(int32_t x);
+template <int N> void DrawMissile(int32_t x);
