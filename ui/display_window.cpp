@@ -10,7 +10,6 @@
 #include <QScreen>
 
 #include "frontend/key_map.h"
-#include "emulation/tia/audio/sound_output.h"
 #include "ui/file_drop.h"
 #include "ui/main_window.h"
 #include "ui/player_keys.h"
@@ -124,7 +123,7 @@ void TForm2::paintEvent(QPaintEvent*) {
 
 void TForm2::FormKeyDown(int& key) {
     if (ApplyKeyDown(key)) {
-        StopRequested = 1;
+        Session().RequestStop();
         close();
     }
     key = 0;
@@ -175,9 +174,9 @@ void TForm2::dropEvent(QDropEvent* event) { StartDroppedFile(*event); }
 void TForm2::SaveScreenshot() {
     QString savedOrError;
     if (!Form1 || ::SaveScreenshot(Form1->xmg.Surfaces[0], Form1->LoadedCartridge, savedOrError)) return;
-    StopSoundOutput(); // not the last frame looping while the message is read
+    Session().StopSound(); // not the last frame looping while the message is read
     QMessageBox::warning(this, QApplication::applicationName(), savedOrError);
-    ResumeInterruptedRun();
+    Session().ResumeInterruptedRun();
 }
 
 void TForm2::ToggleFullScreen() {
@@ -191,6 +190,6 @@ void TForm2::ToggleFullScreen() {
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
-    StopRequested = 1;
+    Session().RequestStop();
     event->accept();
 }

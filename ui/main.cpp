@@ -16,7 +16,6 @@
 #include "ui/display_window.h"
 #include "ui/emblem.h"
 #include "ui/main_window.h"
-#include "ui/qt_host.h"
 #include "ui/run_loop.h"
 
 namespace {
@@ -41,15 +40,13 @@ int main(int argc, char** argv) {
     case PlayerCommand::Run:
         break;
     }
-    Pacing = options.Pace;
-    ReportFps = options.ReportFps;
-
     TenbrookApplication app(argc, argv);
     try {
         SetSoundDeviceFactory(CreateSdlSoundDevice);
         InitGamepads();
-        QtHost host;
-        SetHost(&host);
+        GameSession& session = StartSession();
+        session.Pacing = options.Pace;
+        session.ReportFps = options.ReportFps;
         app.setWindowIcon(QIcon(QPixmap::fromImage(Emblem())));
         TForm1 form1; // each window makes itself Form1, Form2, AboutBox
         TForm2 form2;
@@ -62,7 +59,7 @@ int main(int argc, char** argv) {
             QTimer::singleShot(0, &form1, [&form1, cartridge] { form1.StartOutsideFile(cartridge); });
         }
         app.exec();
-        ReleaseSoundDevice();
+        session.ShutDown();
         SetHost(nullptr);
     } catch (const std::exception& exception) {
         ShowErrorBox(exception.what());

@@ -13,9 +13,7 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
-#include "emulation/bus/cartridge.h"
 #include "frontend/key_map.h"
-#include "emulation/tia/audio/sound_output.h"
 #include "ui/about_box.h"
 #include "ui/catalogue.h"
 #include "ui/catalogue_hints.h"
@@ -69,11 +67,10 @@ TForm1::TForm1(QWidget* parent)
 
     Timer1.setInterval(Timer1Interval);
     Timer1.setTimerType(Qt::PreciseTimer);
-    connect(&Timer1, &QTimer::timeout, this, [] { Timer1Timer(); });
+    connect(&Timer1, &QTimer::timeout, this, [] { Session().Timer1Timer(); });
     connect(&TabControl1.Tabs, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
 
     FormCreate();
-    ReadMuteSetting();
     setAcceptDrops(true);
 
     adjustSize();
@@ -122,7 +119,7 @@ void TForm1::FormCreate() {
     qApp->installEventFilter(this); // key preview: Escape anywhere in this window is seen first
     StartDirectory = QDir::currentPath();
     xmg.SetUpDisplaySurface();
-    SoundAvailable = CreateSoundOutput() ? 1 : 0;
+    Session().StartUp(); // the sound output, and the mute kept from the last time
     TabControl1.Tabs.setCurrentIndex(0);
     TabControl1Change();
     OpenDialog1.setDirectory(StartDirectory);
@@ -145,40 +142,35 @@ void TForm1::UseGamesDirectory(const QString& directory) {
 }
 
 void TForm1::ImageClick(int slot) {
-    CreateSoundOutput();
-    QDir::setCurrent(StartDirectory);
     const CatalogueEntry& row = Catalogue[static_cast<std::size_t>(TabControl1.Tabs.currentIndex())]
                                          [static_cast<std::size_t>(slot - 1)];
-    if (LoadCartridge(row.FileName) != 0) {
-        ResumeInterruptedRun();
-        return;
-    }
-    GameLoaded(QDir(StartDirectory).absoluteFilePath(QString::fromUtf8(row.FileName)));
-    Form2->setWindowTitle(QString::fromUtf8(row.Caption));
-    RunLoadedGame();
+    GameStart start;
+    start.Directory = QFile::encodeName(StartDirectory).toStdString();
+    start.FileName = row.FileName;
+    start.Caption = row.Caption;
+    start.Path = QDir(StartDirectory).absoluteFilePath(QString::fromUtf8(row.FileName)).toStdString();
+    Session().PrepareStart();
+    Start(start);
 }
 
 void TForm1::Load1Click() {
-    CreateSoundOutput();
+    Session().PrepareStart();
     if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) {
-        ResumeInterruptedRun();
+        Session().ResumeInterruptedRun();
         return;
     }
-    StartChosenFile(OpenDialog1.selectedFiles().constFirst());
+    Start(ChosenFileStart(OpenDialog1.selectedFiles().constFirst()));
 }
 
-bool TForm1::StartChosenFile(const QString& path) {
+GameStart TForm1::ChosenFileStart(const QString& path) {
     const QFileInfo chosen(path);
-    QDir::setCurrent(chosen.absolutePath()); // Qt's dialog leaves the working directory alone
-    const QString bareName = chosen.fileName();
-    Form2->setWindowTitle(bareName);
-    if (LoadCartridge(QFile::encodeName(bareName).constData()) != 0) {
-        ResumeInterruptedRun();
-        return false;
-    }
-    GameLoaded(chosen.absoluteFilePath());
-    RunLoadedGame();
-    return true;
+    GameStart start;
+    start.Directory = QFile::encodeName(chosen.absolutePath()).toStdString(); // Qt's dialog leaves it alone
+    start.FileName = QFile::encodeName(chosen.fileName()).toStdString();
+    start.Caption = chosen.fileName().toStdString();
+    start.CaptionBeforeLoad = true;
+    start.Path = chosen.absoluteFilePath().toStdString();
+    return start;
 }
 
 void TForm1::StartRecentGame(const QString& path) {
@@ -186,8 +178,17 @@ void TForm1::StartRecentGame(const QString& path) {
 }
 
 bool TForm1::StartOutsideFile(const QString& path) {
-    CreateSoundOutput();
-    return StartChosenFile(QFileInfo(path).absoluteFilePath());
+    Session().PrepareStart();
+    return Start(ChosenFileStart(QFileInfo(path).absoluteFilePath()));
+}
+
+bool TForm1::Start(const GameStart& start) {
+    const bool started = Session().StartGame(start);
+    if (ExitPending && !Session().Running()) {
+        ExitPending = false;
+        close();
+    }
+    return started;
 }
 
 void TForm1::GameLoaded(const QString& absolutePath) {
@@ -195,19 +196,10 @@ void TForm1::GameLoaded(const QString& absolutePath) {
     LoadedCartridge = absolutePath;
 }
 
-void TForm1::RunLoadedGame() {
-    Form2->StretchSurface(xmg.Surfaces[0]);
-    RunGame();
-    if (ExitPending && RunDepth() == 0) {
-        ExitPending = false;
-        close();
-    }
-}
-
 bool TForm1::DeferCloseWhileRunning() {
-    if (RunDepth() == 0) return false;
+    if (!Session().Running()) return false;
     ExitPending = true;
-    StopRequested = 1;
+    Session().RequestStop();
     return true;
 }
 
@@ -221,7 +213,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (SoundDeviceExists()) ReleaseSoundDevice();
+    Session().ShutDown();
     event->accept();
     QCoreApplication::quit();
 }
@@ -233,7 +225,7 @@ void TForm1::dropEvent(QDropEvent* event) { StartDroppedFile(*event); }
 void TForm1::About1Click() { AboutBox->exec(); }
 
 void TForm1::FormKeyDown(int& key) {
-    if (key == VirtualKey::Escape) StopRequested = 1;
+    if (key == VirtualKey::Escape) Session().RequestStop();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "frontend/game_session.h"
 #include "ui/ximage3.h"
 
 class QAction;
@@ -46,7 +47,7 @@ public:
     static constexpr QSize ClientSize{717, 411};
     static constexpr std::array<int, 4> SlotX{24, 192, 360, 528};
     static constexpr std::array<int, 3> SlotY{48, 160, 272};
-    static constexpr std::chrono::milliseconds Timer1Interval{11};
+    static constexpr std::chrono::milliseconds Timer1Interval = GameSession::Timer1Interval;
 
     TTabControl TabControl1;
     std::array<TImage*, 12> Image{}; // Image[0] is Image1
@@ -76,6 +77,8 @@ public:
     // Starts a File > Recent entry as File > Load starts a chosen file; a file that has gone
     // leaves the list.
     void StartRecentGame(const QString& path);
+    // A cartridge loaded: it heads File > Recent and names the screenshots.
+    void GameLoaded(const QString& absolutePath);
     // Reads the catalogue's files from directory from now on (StartDirectory and the dialog's folder).
     void UseGamesDirectory(const QString& directory);
 
@@ -88,13 +91,11 @@ protected:
 private:
     void BuildMenu();
     void BuildSlots();
-    // File > Load's steps after the dialog (working directory, caption, load, run): false when
-    // the cartridge did not load.
-    bool StartChosenFile(const QString& path);
-    // A cartridge loaded: it heads File > Recent and names the screenshots.
-    void GameLoaded(const QString& absolutePath);
-    // Stretches the surface once, runs the game, and ends the program if asked to during the run.
-    void RunLoadedGame();
+    // How a file chosen outside the catalogue starts: from its own folder, named after itself.
+    static GameStart ChosenFileStart(const QString& path);
+    // Every start: the session loads and runs the game; the program ends afterwards if that
+    // was asked for during the run. False when the cartridge did not load.
+    bool Start(const GameStart& start);
     // File > Exit or the close box during a run: stop every run first, close afterwards.
     bool DeferCloseWhileRunning();
 

@@ -36,10 +36,10 @@ bool HandlePlayerKey(TForm2& window, const QKeyEvent& event) {
     if (event.type() != QEvent::KeyPress || event.isAutoRepeat()) return true; // once per press
     switch (action) {
     case PlayerAction::Pause:
-        TogglePause();
+        Session().TogglePause();
         break;
     case PlayerAction::Mute:
-        ToggleMute();
+        Session().ToggleMute();
         break;
     case PlayerAction::FullScreen:
         window.ToggleFullScreen();

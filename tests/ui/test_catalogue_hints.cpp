@@ -79,7 +79,7 @@ TEST_F(CatalogueHints, TilesAreCheckedAgainOnTabChangeAndActivation) {
 TEST_F(CatalogueHints, ADimmedTileStillTriesToLoadItsFile) {
     ClickSlot(2);
     EXPECT_EQ(Messages, QStringList{QStringLiteral("File not found!")});
-    EXPECT_EQ(RunDepth(), 0);
+    EXPECT_FALSE(Session().Running());
     EXPECT_FALSE(Display->isVisible());
 }
 
@@ -98,7 +98,7 @@ TEST_F(CatalogueHints, AnotherGamesDirectoryIsWhereTheCatalogueLooksAndTheDialog
     EXPECT_FALSE(Dimmed(2));
     EXPECT_TRUE(Tip(2).contains(QStringLiteral("\nFolder: ") + QDir::toNativeSeparators(games.path())));
 
-    When([] { return RunDepth() == 1 && Machine.FrameCounter >= 3; }, [this, &games] {
+    When([] { return Session().Running() && Machine.FrameCounter >= 3; }, [this, &games] {
         EXPECT_EQ(Display->windowTitle(), QStringLiteral("Airlock (Data Age)"));
         EXPECT_EQ(QDir::currentPath(), games.path());
         SendKey(Display.get(), Qt::Key_Escape, true);

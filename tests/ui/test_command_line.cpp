@@ -86,7 +86,7 @@ TEST_F(CommandLineStart, StartsLikeFileLoadInTheFilesFolder) {
     QDir(StartDir.path()).mkdir(QStringLiteral("games"));
     const QString folder = StartDir.filePath(QStringLiteral("games"));
     WriteCartridge("games/orchard.bin", VsyncCartridge(0x84));
-    When([] { return RunDepth() == 1 && Machine.FrameCounter >= 3; }, [this, folder] {
+    When([] { return Session().Running() && Machine.FrameCounter >= 3; }, [this, folder] {
         EXPECT_EQ(Display->windowTitle(), QStringLiteral("orchard.bin"));
         EXPECT_EQ(QDir::currentPath(), QFileInfo(folder).canonicalFilePath());
         EXPECT_EQ(QApplication::focusWidget(), Display.get());
@@ -94,7 +94,7 @@ TEST_F(CommandLineStart, StartsLikeFileLoadInTheFilesFolder) {
     });
     Main->StartOutsideFile(QStringLiteral("games/orchard.bin")); // relative to the working directory
     EXPECT_TRUE(Messages.isEmpty());
-    EXPECT_EQ(RunDepth(), 0);
+    EXPECT_FALSE(Session().Running());
 
     Main->StartOutsideFile(QStringLiteral("missing.bin"));
     EXPECT_EQ(Messages, QStringList{QStringLiteral("File not found!")});

@@ -65,7 +65,7 @@ TEST_F(DisplayWindowInput, EveryKeyOfTheTableChangesItsByteOnPressAndRelease) {
         EXPECT_TRUE(release.isAccepted());
         EXPECT_EQ(Inputs(), c.AfterRelease);
     }
-    EXPECT_EQ(StopRequested, 0);
+    EXPECT_EQ(Session().StopRequested(), 0);
 }
 
 TEST_F(DisplayWindowInput, AutoRepeatRepeatsTheHeldKeysPressOnly) {

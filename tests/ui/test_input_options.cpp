@@ -95,7 +95,7 @@ TEST_F(InputOptions, TheKeyboardWindowListsEveryInputAndOpensWithoutModalityOrRu
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(RunDepth(), 0);
+    EXPECT_FALSE(Session().Running());
     ASSERT_EQ(dialog->KeyList->rowCount(), int{ConsoleInputCount});
     const char* const listed[][2] = {
         {"Left joystick (player 0) left", "Left arrow"}, {"Left joystick (player 0) up", "Up arrow"},
@@ -157,10 +157,10 @@ TEST_F(InputOptions, EscapeIsNeverGivenAndClosesTheKeyboardWindow) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(KeysInUse(), DefaultKeys);
     EXPECT_FALSE(QFileInfo::exists(SettingsPath())); // nothing to write
-    EXPECT_EQ(StopRequested, 0); // the keyboard window is not the main window
+    EXPECT_EQ(Session().StopRequested(), 0); // the keyboard window is not the main window
     // Escape still ends a game in the display window.
     SendKey(Display.get(), Qt::Key_Escape, true);
-    EXPECT_EQ(StopRequested, 1);
+    EXPECT_EQ(Session().StopRequested(), 1);
 }
 
 TEST_F(InputOptions, DefaultsPutsBackTheStandardKeysAndKeepsThem) {

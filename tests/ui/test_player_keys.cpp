@@ -23,7 +23,7 @@ protected:
         WriteCartridge("airseaba.bin", VsyncCartridge(Background)); // group 1, slot 1
         WriteCartridge("other.bin", VsyncCartridge(OtherBackground));
     }
-    static bool Running() { return RunDepth() == 1 && Machine.FrameCounter >= 3; }
+    static bool Running() { return Session().Running() && Machine.FrameCounter >= 3; }
     static uint8_t SurfacePixel() { return Form1->xmg.Surfaces[0].pixelIndex(10, 150); }
     void Press(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         SendKey(Display.get(), qtKey, true, modifiers);
@@ -49,16 +49,16 @@ TEST_F(PlayerKeys, PauseStopsTheFramesAndTheSoundUntilPressedAgain) {
         SCOPED_TRACE(key);
         When([] { return Running(); }, [this, key] {
             Press(key);
-            EXPECT_TRUE(GamePaused());
+            EXPECT_TRUE(Session().Paused());
             EXPECT_EQ(Display->windowTitle(), Caption + QStringLiteral(" (paused)"));
             EXPECT_FALSE(Sound.Playing);
             SendKey(Display.get(), key, true, Qt::NoModifier, true); // auto-repeat changes nothing
-            EXPECT_TRUE(GamePaused());
+            EXPECT_TRUE(Session().Paused());
             const int frames = Frames();
             QTimer::singleShot(150, [this, key, frames] {
                 EXPECT_EQ(Frames(), frames); // the run loop waits without running frames
                 Press(key);
-                EXPECT_FALSE(GamePaused());
+                EXPECT_FALSE(Session().Paused());
                 EXPECT_EQ(Display->windowTitle(), Caption);
                 When([frames] { return Frames() >= frames + 3; }, [this] {
                     EXPECT_TRUE(Sound.Playing);
@@ -67,8 +67,8 @@ TEST_F(PlayerKeys, PauseStopsTheFramesAndTheSoundUntilPressedAgain) {
             });
         });
         ClickSlot(1);
-        EXPECT_EQ(RunDepth(), 0);
-        EXPECT_FALSE(GamePaused());
+        EXPECT_FALSE(Session().Running());
+        EXPECT_FALSE(Session().Paused());
     }
 }
 
@@ -77,23 +77,23 @@ TEST_F(PlayerKeys, EscapeOrAnotherGameEndsAPause) {
         Press(Qt::Key_Pause);
         Drop(Display.get(), {StartDir.filePath(QStringLiteral("other.bin"))});
         When([] { return Running() && SurfacePixel() == OtherBackground; }, [this] {
-            EXPECT_FALSE(GamePaused());
+            EXPECT_FALSE(Session().Paused());
             EXPECT_EQ(Display->windowTitle(), QStringLiteral("other.bin"));
             Press(Qt::Key_F6);
-            EXPECT_TRUE(GamePaused());
+            EXPECT_TRUE(Session().Paused());
             SendKey(Display.get(), Qt::Key_Escape, true);
         });
     });
     ClickSlot(1);
-    EXPECT_EQ(RunDepth(), 0);
-    EXPECT_FALSE(GamePaused());
+    EXPECT_FALSE(Session().Running());
+    EXPECT_FALSE(Session().Paused());
     EXPECT_FALSE(Display->isVisible());
 }
 
 TEST_F(PlayerKeys, MuteSilencesTheGameAndIsKeptForTheNextRuns) {
     When([] { return Running(); }, [this] {
         Press(Qt::Key_F9);
-        EXPECT_TRUE(SoundMuted());
+        EXPECT_TRUE(Session().Muted());
         EXPECT_FALSE(Sound.Playing);
         EXPECT_EQ(Display->windowTitle(), Caption + QStringLiteral(" (muted)"));
         EXPECT_TRUE(OpenSettings()->value(QStringLiteral("sound/muted")).toBool());
@@ -104,8 +104,8 @@ TEST_F(PlayerKeys, MuteSilencesTheGameAndIsKeptForTheNextRuns) {
     });
     ClickSlot(1);
 
-    ReadMuteSetting(); // as a new start of the player would
-    EXPECT_TRUE(SoundMuted());
+    Session().ReadMuteSetting(); // as a new start of the player would
+    EXPECT_TRUE(Session().Muted());
     When([] { return Running(); }, [this] {
         EXPECT_FALSE(Sound.Playing);
         EXPECT_EQ(Display->windowTitle(), Caption + QStringLiteral(" (muted)"));
@@ -173,7 +173,7 @@ TEST_F(PlayerKeys, AFileDroppedOnTheMainWindowStartsLikeFileLoad) {
         SendKey(Display.get(), Qt::Key_Escape, true);
     });
     Drop(Main.get(), {first, StartDir.filePath(QStringLiteral("airseaba.bin"))}); // the first of several
-    QTRY_COMPARE_WITH_TIMEOUT(Frames() >= 3 && RunDepth() == 0, true, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Frames() >= 3 && !Session().Running(), true, 10000);
     EXPECT_TRUE(Messages.isEmpty());
 }
 

@@ -26,7 +26,7 @@ protected:
         QFile file(OpenSettings()->fileName());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    static bool Running() { return RunDepth() == 1 && Machine.FrameCounter >= 3; }
+    static bool Running() { return Session().Running() && Machine.FrameCounter >= 3; }
     // Triggers the entry for path and returns when the run it started ends.
     void Choose(const QString& path) {
         Main->Recent1->Refresh();
@@ -123,7 +123,7 @@ TEST_F(RecentGameList, AnEntryStartsLikeFileLoad) {
     });
     Choose(game);
     EXPECT_TRUE(Messages.isEmpty());
-    EXPECT_EQ(RunDepth(), 0);
+    EXPECT_FALSE(Session().Running());
     EXPECT_EQ(RecentGames(), (QStringList{game, Path(1)}));
 }
 

@@ -30,10 +30,10 @@ protected:
     }
     static uint8_t SurfacePixel(int x, int y) { return Form1->xmg.Surfaces[0].pixelIndex(x, y); }
     // When the run in progress has drawn a few frames.
-    static bool Running(int depth = 1) { return RunDepth() == depth && Machine.FrameCounter >= 3; }
+    static bool Running() { return Session().Running() && Machine.FrameCounter >= 3; }
 
     void ExpectRunEnded() {
-        EXPECT_EQ(RunDepth(), 0);
+        EXPECT_FALSE(Session().Running());
         EXPECT_FALSE(Display->isVisible());
         EXPECT_FALSE(Sound.Playing);
     }
@@ -50,7 +50,7 @@ TEST_F(GameRuns, ACatalogueClickRunsTheGameUntilEscapeInTheDisplayWindow) {
     });
     ClickSlot(1);
     ExpectRunEnded();
-    EXPECT_EQ(StopRequested, 1);
+    EXPECT_EQ(Session().StopRequested(), 1);
     EXPECT_TRUE(Messages.isEmpty());
 }
 
@@ -88,7 +88,7 @@ TEST_F(GameRuns, GamesThatNeverWaitStillRunAndStop) {
     WriteCartridge("assault.bin", NoVsyncCartridge()); // slot 4
     for (int slot : {3, 4}) {
         SCOPED_TRACE(slot);
-        When([] { return RunDepth() == 1 && Machine.FrameCounter >= 30; },
+        When([] { return Session().Running() && Machine.FrameCounter >= 30; },
              [this] { SendKey(Display.get(), Qt::Key_Escape, true); });
         ClickSlot(slot);
         ExpectRunEnded();
@@ -134,13 +134,13 @@ TEST_F(GameRuns, ACancelledFileDialogDuringARunLeavesItPlaying) {
 }
 
 TEST_F(GameRuns, AGameStartedDuringARunTakesOverInTheSameLoop) {
-    const uint64_t startsBefore = RunStarts();
+    const uint64_t startsBefore = Session().RunStarts();
     When([] { return Running(); }, [this, startsBefore] {
         ClickSlot(2); // returns at once: the running loop starts the new game
-        EXPECT_EQ(RunDepth(), 1);
+        EXPECT_TRUE(Session().Running());
         EXPECT_EQ(Display->windowTitle(), QStringLiteral("Airlock (Data Age)"));
         When([] { return Running() && SurfacePixel(10, 150) == SecondBackground; }, [this, startsBefore] {
-            EXPECT_EQ(RunStarts(), startsBefore + 2);
+            EXPECT_EQ(Session().RunStarts(), startsBefore + 2);
             EXPECT_TRUE(Sound.Playing);
             EXPECT_TRUE(Display->isVisible());
             SendKey(Display.get(), Qt::Key_Escape, true);
@@ -180,7 +180,7 @@ long ResidentKilobytes() {
 
 TEST_F(GameRuns, TenThousandGamesStartedDuringOneRunNeitherNestNorGrow) {
     constexpr int Games = 10000;
-    Pacing = PacingMode::Timer11ms; // the cartridges never wait: as fast as the machine allows
+    Session().Pacing = PacingMode::Timer11ms; // the cartridges never wait: as fast as the machine allows
     WriteCartridge("airseaba.bin", NoVsyncCartridge());
     WriteCartridge("airlock.bin", NoVsyncCartridge());
     Display->resize(TForm2::SmallestSize);
@@ -195,7 +195,7 @@ TEST_F(GameRuns, TenThousandGamesStartedDuringOneRunNeitherNestNorGrow) {
         const char here = 0;
         if (!firstStack) firstStack = &here;
         EXPECT_EQ(&here, firstStack) << "game " << started; // the same depth every time
-        EXPECT_EQ(RunDepth(), 1);
+        EXPECT_TRUE(Session().Running());
         if (started == 1000) kilobytesAt1000 = ResidentKilobytes();
         if (started == Games) {
             starter.stop();
@@ -207,7 +207,7 @@ TEST_F(GameRuns, TenThousandGamesStartedDuringOneRunNeitherNestNorGrow) {
     });
     When([] { return Running(); }, [&] { starter.start(); });
     ClickSlot(1);
-    Pacing = PacingMode::Console;
+    Session().Pacing = PacingMode::Console;
     ExpectRunEnded();
     EXPECT_EQ(started, Games);
     EXPECT_TRUE(Messages.isEmpty());
@@ -221,7 +221,7 @@ TEST_F(GameRuns, AFailedLoadDuringARunLetsThatRunGoOnUntilEscape) {
     When([] { return Running(); }, [this] {
         ClickSlot(3); // missing file: the load stops the sound and the timer, then fails
         EXPECT_EQ(Messages, QStringList{QStringLiteral("File not found!")});
-        EXPECT_EQ(RunDepth(), 1);
+        EXPECT_TRUE(Session().Running());
         EXPECT_TRUE(Main->Timer1.isActive());
         EXPECT_TRUE(Sound.Playing);
         const int frames = Frames();

@@ -116,7 +116,7 @@ TEST_F(Screenshots, AnUnwritablePicturesFolderGivesAnErrorNamingTheFile) {
 TEST_F(Screenshots, F12DuringAGameSavesItsPictureOrShowsWhyNotAndTheGameGoesOn) {
     WriteCartridge("airseaba.bin", VsyncCartridge(0x84));
     const QString folder = Scratch.filePath(QStringLiteral("Pictures/Tenbrook"));
-    PlayerWindows::When([] { return RunDepth() == 1 && Machine.FrameCounter >= 3; }, [this, folder] {
+    PlayerWindows::When([] { return Session().Running() && Machine.FrameCounter >= 3; }, [this, folder] {
         SendKey(Display.get(), Qt::Key_F12, true);
         const QStringList saved = QDir(folder).entryList({QStringLiteral("airseaba-*.png")});
         ASSERT_EQ(saved.size(), 1);
@@ -136,7 +136,7 @@ TEST_F(Screenshots, F12DuringAGameSavesItsPictureOrShowsWhyNotAndTheGameGoesOn) 
         PlayerWindows::When([frames] { return Frames() >= frames + 3; }, [this] { SendKey(Display.get(), Qt::Key_Escape, true); });
     });
     ClickSlot(1);
-    EXPECT_EQ(RunDepth(), 0);
+    EXPECT_FALSE(Session().Running());
 }
 
 } // namespace

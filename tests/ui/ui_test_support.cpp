@@ -51,7 +51,7 @@ public:
     }
     ~FakeDevice() override {
         --Sound.Devices;
-        Sound.ReleaseRunDepth = RunDepth();
+        Sound.ReleaseRunDepth = Session().Running() ? 1 : 0;
     }
     bool SetCooperativeLevel() override { return true; }
     LoopingSoundBuffer* CreateBuffer(const SoundFormat&, uint32_t) override { return &Buffer; }
@@ -90,13 +90,10 @@ QByteArray NoVsyncCartridge() { return Cartridge({0xA9, 0x3A, 0x85, 0x09, 0x4C, 
 void PlayerWindows::SetUp() {
     ClearMachineForTesting();
     Sound = SoundLog{};
-    StopRequested = 0;
-    FrameStatus = StatusGoOn;
-    Pacing = PacingMode::Console;
     MouseSwitchMask = 0;
     SetSoundDeviceFactory(CreateFakeSoundDevice);
-    SetHost(&Host);
     OpenSettings()->clear(); // every test starts with the defaults
+    StartSession();
     ASSERT_TRUE(StartDir.isValid());
     PreviousDir = QDir::currentPath();
     QDir::setCurrent(StartDir.path());

@@ -15,11 +15,11 @@
 #include <utility>
 #include <memory>
 
+#include "emulation/core/machine.h"
 #include "emulation/tia/audio/sound_output.h"
 #include "ui/about_box.h"
 #include "ui/display_window.h"
 #include "ui/main_window.h"
-#include "ui/qt_host.h"
 
 class QFileDialog;
 class QWidget;
@@ -29,7 +29,7 @@ struct SoundLog {
     int Devices = 0;           // devices alive
     int Plays = 0, Stops = 0;  // on the newest buffer
     bool Playing = false;      // the newest buffer
-    int ReleaseRunDepth = -1;  // RunDepth() when the newest release happened
+    int ReleaseRunDepth = -1;  // 1 if a run was going when the newest release happened, else 0
 };
 extern SoundLog Sound;
 LoopingSoundDevice* CreateFakeSoundDevice();
@@ -63,7 +63,6 @@ protected:
     std::unique_ptr<TAboutBox> About;
 
 private:
-    QtHost Host;
     QTimer ModalAnswerer;
     QTimer Watchdog;
 };
