@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "emulation/tia/video/beam.h"
+
 enum class PacingMode {
     Console, // every frame waits until its deadline on the console's time line (the default)
     Timer11ms, // a periodic 11 ms tick; only frames that end at VSYNC wait for it
@@ -14,7 +16,7 @@ enum class PacingMode {
 using PacingClock = std::chrono::steady_clock;
 
 inline constexpr int64_t ColourClockHz = 3579545;
-inline constexpr int64_t ColourClocksPerLine = 228;
+inline constexpr int64_t ColourClocksPerLine = ClocksPerLine;
 // A frame that runs no line (a jammed CPU, or two VSYNCs in one line) lasts one ordinary frame,
 // so such a cartridge is paced like any other instead of spinning.
 inline constexpr int32_t EmptyFrameLines = 262;

@@ -6,11 +6,11 @@
 #include "emulation/bus/register_addresses.h"
 #include "emulation/bus/riot.h"
 #include "emulation/tia/audio/samples.h"
+#include "emulation/tia/video/beam.h"
 #include "emulation/tia/video/renderer.h"
 
 namespace {
 
-constexpr int32_t LineCycles = 76;
 constexpr uint8_t PaddleLowest = 33, PaddleHighest = 220;
 
 void SteerPaddle() {
@@ -31,7 +31,7 @@ void CopyLine(uint8_t* row) {
 // A halted CPU sleeps to the line end and restarts at cycle 0. An instruction can end past the
 // line end (when a frame was cut late in a line), which leaves nothing to sleep: never a negative count.
 void EndHaltedLine() {
-    const int32_t sleep = LineCycles - Machine.CyclesInLine;
+    const int32_t sleep = CyclesPerLine - Machine.CyclesInLine;
     if (sleep > 0) AdvanceTimer(static_cast<uint32_t>(sleep));
     Machine.CyclesInLine = 0;
 }
@@ -54,7 +54,7 @@ RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
         if (Machine.WsyncHalt)
             EndHaltedLine();
         else
-            Machine.CyclesInLine -= LineCycles;
+            Machine.CyclesInLine -= CyclesPerLine;
         if (Machine.Paddle0Position == Machine.LineCounter) {
             as[INPT0] |= 0x80;
             as[INPT1] |= 0x80;

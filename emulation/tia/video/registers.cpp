@@ -15,7 +15,7 @@ int32_t WriteCycle() {
 }
 
 int32_t PlaceAt(int32_t offset) {
-    const int32_t p = 3 * WriteCycle() - offset;
+    const int32_t p = ClocksPerCycle * WriteCycle() - offset;
     return p < 0 ? 0 : p;
 }
 
@@ -169,9 +169,9 @@ void WriteResmp(uint8_t value) {
 void Move(int32_t& position, int32_t motion) {
     int32_t p = position + motion;
     if (p < 0)
-        p += 160;
-    else if (p >= 160)
-        p -= 160;
+        p += VisiblePixels;
+    else if (p >= VisiblePixels)
+        p -= VisiblePixels;
     position = p;
 }
 

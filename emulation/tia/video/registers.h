@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "emulation/tia/video/beam.h"
+
 // Entry i is i with its bit order reversed.
 inline constexpr auto BitReverseTable = [] {
     struct Table { uint8_t v[256]; constexpr uint8_t operator[](unsigned i) const { return v[i]; } } t{};
@@ -28,10 +30,10 @@ inline constexpr PlayerPattern PlayerPatterns[8] = {
 // Missile and ball width by a two-bit size field.
 inline constexpr uint8_t ObjectWidths[4] = {1, 2, 4, 8};
 
-// Pixels subtracted from the beam's colour clock when an object is reset: the 68 clocks of
-// horizontal blank less the placement delay.
-inline constexpr int32_t PlayerResetOffset = 63;
-inline constexpr int32_t MissileResetOffset = 64;
+// Pixels subtracted from the beam's colour clock when an object is reset: the clocks of
+// horizontal blank less the placement delay (5 clocks for a player, 4 for a missile or the ball).
+inline constexpr int32_t PlayerResetOffset = HblankClocks - 5;
+inline constexpr int32_t MissileResetOffset = HblankClocks - 4;
 
 // Motion of an HMxx byte: high nibble 0..7 moves left 0..7, 8..15 moves right 8..1.
 constexpr int32_t MotionOf(uint8_t value) {

@@ -78,6 +78,11 @@ uint8_t* const Layers[4] = {PlayfieldLayer, PlayfieldLayer, Player1Layer, Player
 constexpr RunStatus LineEndBits = 0x07;
 constexpr RunStatus BlankEndBits = 0x27;
 
+// The first line cycle whose end lies past the horizontal blank, on a visible pixel.
+constexpr uint32_t FirstVisibleCycle = HblankClocks / ClocksPerCycle + 1;
+static_assert(PixelAtCycleEnd(static_cast<int32_t>(FirstVisibleCycle) - 1) < 0 &&
+              PixelAtCycleEnd(static_cast<int32_t>(FirstVisibleCycle)) > 0);
+
 int32_t NextOpcodeCycles() {
     return BaseCycleTable[AddressSpace[Machine.Cpu.PC & 0x1FFF]];
 }
@@ -97,8 +102,8 @@ RunStatus RunHblankCpu() {
         if (status & BlankEndBits) break;
         // Unsigned: a negative end cycle leaves the blank and, as a negative pixel, runs nothing.
         const uint32_t e = static_cast<uint32_t>(NextOpcodeCycles() + Machine.CyclesInLine);
-        if (e < 23) continue;
-        Machine.NextCpuPixel = 3 * static_cast<int32_t>(e) - 68;
+        if (e < FirstVisibleCycle) continue;
+        Machine.NextCpuPixel = PixelAtCycleEnd(static_cast<int32_t>(e));
         status = StatusGoOn;
         break;
     }
@@ -137,7 +142,7 @@ struct PlayfieldGroups {
     // in one PfNibbles entry (x a multiple of 8). Bit 0 of an entry is its leftmost group.
     uint32_t Bits(int32_t x) const { return static_cast<uint32_t>(Nibbles[x >> 4] >> ((x >> 2) & 3)); }
     // The colour of a group at x that shows the playfield.
-    Word Colour(int32_t x) const { return Score ? (x < 80 ? Player0 : Player1) : Playfield; }
+    Word Colour(int32_t x) const { return Score ? (x < VisiblePixels / 2 ? Player0 : Player1) : Playfield; }
 };
 
 // Pixels x to x + 3. Branch-free but for the rare group that already holds ball pixels: the
@@ -264,7 +269,7 @@ inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
             Machine.NextCpuPixel = -1;
         } else {
             Machine.NextCpuPixel =
-                3 * (NextOpcodeCycles() + Machine.CyclesInLine) - 68 - LookaheadOffset;
+                PixelAtCycleEnd(NextOpcodeCycles() + Machine.CyclesInLine) - LookaheadOffset;
         }
         if (Machine.Tia.CopyEnableWritten) copyStart = NextCopyStart(x - 1); // a copy may start here
     }

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "emulation/core/machine.h"
+#include "emulation/tia/video/beam.h"
 
-inline constexpr int32_t VisiblePixels = 160;
 // Room past pixel 159 for the part of an object that starts near the right edge; never read.
 inline constexpr int32_t ObjectMargin = 64;
 inline constexpr int32_t PlayfieldMargin = 8;
