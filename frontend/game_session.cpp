@@ -228,4 +228,4 @@ void GameSession::StopSound() { Ports.Sound.Stop(); }
 
 void GameSession::DisablePacingTimer() { Ports.Events.StopTimer1(); }
 
-void GameSession::ShowDisplayWindow() { Ports.Windows.TakeFocus(); }
+void GameSession::ShowDisplayWindow() { Ports.Windows.ShowWindow(); }

@@ -50,7 +50,9 @@ public:
     virtual void SetCaption(const std::string& caption) = 0;
     // A modal message with an OK button; returns once dismissed.
     virtual void ShowMessage(const char* text) = 0;
-    // The game's window shown, active and holding the keyboard focus.
+    // The game's window shown and active.
+    virtual void ShowWindow() = 0;
+    // Shown, active and holding the keyboard focus, also after the events already queued.
     virtual void TakeFocus() = 0;
     // The game's window out of full screen and hidden: the run has ended.
     virtual void Close() = 0;

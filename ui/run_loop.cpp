@@ -31,6 +31,7 @@ public:
                         QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     }
+    void ShowWindow() override { Raise(); }
     // Once more after the events already queued: a closing file dialog hands the activation back
     // to the main window after the load.
     void TakeFocus() override {

@@ -1,0 +1,376 @@
+// The game session's rules with fake windows, events, sound, pads and settings: starts and
+// takeovers, pause, mute, pacing, reports and failed starts, without any window toolkit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "emulation/core/machine.h"
+#include "frontend/game_session.h"
+#include "frontend/key_map.h"
+#include "frontend/surface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+struct FakeWindows : SessionWindows {
+    HeadlessSurface Surface;
+    std::vector<std::string> Captions, Messages, Loaded;
+    int Stretches = 0, Repaints = 0, Shows = 0, Focus = 0, Closes = 0;
+    uint8_t* const* RowTable() override { return Surface.RowTable; }
+    void Stretch() override { ++Stretches; }
+    void RepaintChanged() override { ++Repaints; }
+    void SetCaption(const std::string& caption) override { Captions.push_back(caption); }
+    void ShowMessage(const char* text) override { Messages.emplace_back(text); }
+    void ShowWindow() override { ++Shows; }
+    void TakeFocus() override { ++Focus; }
+    void Close() override { ++Closes; }
+    void GameLoaded(const std::string& path) override { Loaded.push_back(path); }
+    std::string Caption() const { return Captions.empty() ? std::string() : Captions.back(); }
+};
+
+struct FakeSound : SessionSound {
+    int Creates = 0, Plays = 0, Stops = 0, Submits = 0, Releases = 0;
+    bool Playing = false, Fails = false;
+    bool Create() override {
+        ++Creates;
+        Playing = false;
+        return !Fails;
+    }
+    void Play() override {
+        ++Plays;
+        Playing = true;
+    }
+    void Stop() override {
+        ++Stops;
+        Playing = false;
+    }
+    void Submit(std::span<const uint8_t> samples) override {
+        EXPECT_EQ(samples.size(), 2u * Console::SamplesPerFrame);
+        ++Submits;
+    }
+    void Release() override { ++Releases; }
+};
+
+struct FakePads : SessionPads {
+    int Polls = 0;
+    void Poll() override { ++Polls; }
+};
+
+struct FakeSettings : SessionSettings {
+    bool Muted = false;
+    int Writes = 0;
+    bool ReadMuted() override { return Muted; }
+    void WriteMuted(bool muted) override {
+        Muted = muted;
+        ++Writes;
+    }
+};
+
+// Events on a clock of its own: a wait lets time pass to Timer1's next tick and delivers it.
+// Script runs at every dispatch, as the handlers of window events would.
+struct FakeEvents : SessionEvents {
+    GameSession* Session = nullptr;
+    std::function<void()> Script;
+    PacingClock::time_point Clock{};
+    bool Timer1On = false, Timer1Single = true;
+    milliseconds Timer1Interval{0};
+    PacingClock::time_point Timer1Due{};
+    int Timer1Starts = 0, Ticks = 0;
+    bool Reporting = false;
+    std::vector<std::string> Reports;
+
+    void ProcessEvents() override { Dispatch(); }
+    void WaitForEvents() override {
+        if (Timer1On) {
+            Clock = std::max(Clock, Timer1Due);
+            if (Timer1Single)
+                Timer1On = false;
+            else
+                Timer1Due += Timer1Interval;
+            ++Ticks;
+            Session->Timer1Timer();
+        } else {
+            Clock += milliseconds(1);
+        }
+        Dispatch();
+    }
+    PacingClock::time_point Now() override { return Clock; }
+    void StartTimer1(milliseconds interval, bool singleShot) override {
+        Timer1On = true;
+        Timer1Single = singleShot;
+        Timer1Interval = interval;
+        Timer1Due = Clock + interval;
+        ++Timer1Starts;
+    }
+    void StopTimer1() override { Timer1On = false; }
+    bool Timer1Active() const override { return Timer1On; }
+    void StartReportTimer() override { Reporting = true; }
+    void StopReportTimer() override { Reporting = false; }
+    bool ReportTimerActive() const override { return Reporting; }
+    void Report(const std::string& line) override { Reports.push_back(line); }
+
+private:
+    // A copy runs, so that a script may replace itself.
+    void Dispatch() {
+        if (const auto script = Script) script();
+    }
+};
+
+class GameSessionRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearMachineForTesting();
+        Events.Session = &Session;
+        SetHost(&Session);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Dir = fs::path(::testing::TempDir()) / ("tenbrook-session-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir / "elsewhere");
+        PreviousDir = fs::current_path();
+    }
+    void TearDown() override {
+        SetHost(nullptr);
+        fs::current_path(PreviousDir);
+        std::error_code ignored;
+        fs::remove_all(Dir, ignored);
+    }
+
+    static GameStart OurCartridge(const char* name, const char* caption) {
+        GameStart start;
+        start.Directory = TENBROOK_CARTRIDGE_DIR;
+        start.FileName = std::string(name) + ".bin";
+        start.Caption = caption;
+        start.Path = std::string(TENBROOK_CARTRIDGE_DIR "/") + start.FileName;
+        return start;
+    }
+    // A file beside no cartridge of ours, named and loaded as File > Load would.
+    GameStart ChosenFile(const char* name, std::size_t bytes) {
+        const fs::path path = Dir / "elsewhere" / name;
+        std::ofstream(path, std::ios::binary) << std::string(bytes, '\xEA');
+        GameStart start;
+        start.Directory = path.parent_path().string();
+        start.FileName = name;
+        start.Caption = name;
+        start.CaptionBeforeLoad = true;
+        start.Path = path.string();
+        return start;
+    }
+    int Frames() const { return Sound.Submits; }
+    // Runs action once, at the first dispatch where condition holds.
+    void When(std::function<bool()> condition, std::function<void()> action) {
+        Events.Script = [this, condition, action] {
+            if (!condition()) return;
+            Events.Script = nullptr;
+            action();
+        };
+    }
+    // Ends the run once frames have run in all.
+    void StopAfter(int frames) { When([this, frames] { return Frames() >= frames; }, [this] { Session.RequestStop(); }); }
+
+    FakeWindows Windows;
+    FakeEvents Events;
+    FakeSound Sound;
+    FakePads Pads;
+    FakeSettings Settings;
+    GameSession Session{SessionPorts{Windows, Events, Sound, Pads, Settings}};
+    fs::path Dir, PreviousDir;
+};
+
+TEST_F(GameSessionRules, AStartRunsFramesUntilAStopThenEndsTheRun) {
+    StopAfter(5);
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_FALSE(Session.Running());
+    EXPECT_EQ(Frames(), 5);
+    EXPECT_EQ(Pads.Polls, 5);
+    EXPECT_EQ(Windows.Repaints, 5);
+    EXPECT_EQ(Windows.Stretches, 6); // once before the run, then every frame
+    EXPECT_EQ(Windows.Loaded, std::vector<std::string>{OurCartridge("kernel", "").Path});
+    EXPECT_EQ(Windows.Caption(), "Kernel");
+    EXPECT_EQ(Windows.Shows, 1); // by the loader
+    EXPECT_EQ(Windows.Focus, 1); // by the run start
+    EXPECT_EQ(Windows.Closes, 1);
+    EXPECT_EQ(Sound.Plays, 1);
+    EXPECT_FALSE(Sound.Playing);
+    EXPECT_EQ(Session.RunStarts(), 1u);
+    EXPECT_EQ(fs::current_path(), fs::path(TENBROOK_CARTRIDGE_DIR));
+    EXPECT_TRUE(Windows.Messages.empty());
+}
+
+TEST_F(GameSessionRules, ConsolePacingKeepsTheConsolesTimeLineAndTheOldPacingTicksEvery11ms) {
+    // kernel.bin draws 262-line frames; every frame waits for its deadline.
+    constexpr int FramesRun = 120;
+    StopAfter(FramesRun);
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    const auto expected = FramesRun * FrameDuration(262);
+    EXPECT_GE(Events.Clock.time_since_epoch(), expected - FrameDuration(262));
+    EXPECT_LE(Events.Clock.time_since_epoch(), expected + milliseconds(1));
+    EXPECT_GE(Events.Ticks, FramesRun - 1);
+
+    Events = FakeEvents{};
+    Events.Session = &Session;
+    Session.Pacing = PacingMode::Timer11ms;
+    StopAfter(10);
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_EQ(Events.Timer1Starts, 1);
+    EXPECT_FALSE(Events.Timer1Single);
+    EXPECT_EQ(Events.Timer1Interval, GameSession::Timer1Interval);
+}
+
+TEST_F(GameSessionRules, PauseStopsFramesAndSoundAndMarksTheCaptionUntilItEnds) {
+    int framesWhenPaused = -1, pausedDispatches = 0;
+    When([this] { return Frames() >= 3; }, [&] {
+        Session.TogglePause();
+        framesWhenPaused = Frames();
+        EXPECT_FALSE(Sound.Playing);
+        EXPECT_EQ(Windows.Caption(), "Kernel (paused)");
+        Events.Script = [&] {
+            if (++pausedDispatches < 20) return;
+            EXPECT_EQ(Frames(), framesWhenPaused); // the picture stays, nothing runs
+            Session.TogglePause();
+            EXPECT_EQ(Windows.Caption(), "Kernel");
+            StopAfter(framesWhenPaused + 3);
+        };
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_EQ(pausedDispatches, 20);
+    EXPECT_EQ(Sound.Plays, 2); // at the start and at the resume
+    EXPECT_FALSE(Session.Paused());
+    Session.TogglePause(); // no run: nothing to pause
+    EXPECT_FALSE(Session.Paused());
+}
+
+TEST_F(GameSessionRules, MuteSilencesTheGameKeepsItInTheSettingsAndMarksTheCaption) {
+    When([this] { return Frames() >= 3; }, [this] {
+        Session.ToggleMute();
+        EXPECT_FALSE(Sound.Playing);
+        EXPECT_TRUE(Settings.Muted);
+        EXPECT_EQ(Windows.Caption(), "Kernel (muted)");
+        const int frames = Frames();
+        When([this, frames] { return Frames() >= frames + 3; }, [this] { // the game goes on
+            Session.ToggleMute();
+            EXPECT_TRUE(Sound.Playing);
+            EXPECT_EQ(Windows.Caption(), "Kernel");
+            Session.RequestStop();
+        });
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_EQ(Settings.Writes, 2);
+
+    Settings.Muted = true; // as a start of the player with mute kept
+    Session.StartUp();
+    EXPECT_TRUE(Session.Muted());
+    StopAfter(2);
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_EQ(Sound.Plays, 2); // the first run's start and its unmute; none while muted
+    EXPECT_EQ(Windows.Captions[Windows.Captions.size() - 2], "Kernel (muted)");
+}
+
+TEST_F(GameSessionRules, AGameStartedDuringARunTakesOverTheSameLoopAndOneStopEndsIt) {
+    bool returnedAtOnce = false;
+    When([this] { return Frames() >= 3; }, [&] {
+        EXPECT_TRUE(Session.StartGame(OurCartridge("game", "Orchard")));
+        returnedAtOnce = true;
+        EXPECT_TRUE(Session.Running());
+        StopAfter(Frames() + 5);
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_TRUE(returnedAtOnce);
+    EXPECT_EQ(Session.RunStarts(), 2u);
+    EXPECT_EQ(Windows.Caption(), "Orchard");
+    EXPECT_EQ(Windows.Closes, 1);
+    EXPECT_FALSE(Session.Running());
+}
+
+TEST_F(GameSessionRules, AFileRefusedDuringARunLeavesThatGameExactlyAsItWas) {
+    const struct {
+        const char* Name;
+        std::size_t Bytes;
+        const char* Message;
+    } refusals[] = {{"bad.bin", 1000, "Unsupported ROM size!"}, {"gone.bin", 0, "File not found!"}};
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.Name);
+        Windows = FakeWindows{};
+        GameStart bad = ChosenFile(refusal.Name, refusal.Bytes);
+        if (refusal.Bytes == 0) fs::remove(bad.Path);
+        When([this] { return Frames() >= 3; }, [&] {
+            const int frames = Frames();
+            EXPECT_FALSE(Session.StartGame(bad));
+            EXPECT_EQ(Windows.Messages, std::vector<std::string>{refusal.Message});
+            EXPECT_EQ(Windows.Caption(), "Kernel");
+            EXPECT_EQ(fs::current_path(), fs::path(TENBROOK_CARTRIDGE_DIR));
+            EXPECT_TRUE(Sound.Playing);
+            EXPECT_TRUE(Events.Timer1On);
+            StopAfter(frames + 5); // and it runs on
+        });
+        const int startsBefore = static_cast<int>(Session.RunStarts());
+        ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+        EXPECT_EQ(static_cast<int>(Session.RunStarts()), startsBefore + 1);
+        EXPECT_EQ(Windows.Loaded.size(), 1u);
+    }
+}
+
+TEST_F(GameSessionRules, ARefusedFileWithNoGameRunningKeepsTheOrderOfAnIdleStart) {
+    // File > Load names the window and moves to the file's folder before it loads.
+    const GameStart bad = ChosenFile("bad.bin", 1000);
+    EXPECT_FALSE(Session.StartGame(bad));
+    EXPECT_EQ(Windows.Caption(), "bad.bin");
+    EXPECT_EQ(fs::current_path(), fs::path(bad.Directory));
+    EXPECT_EQ(Windows.Messages, std::vector<std::string>{"Unsupported ROM size!"});
+    EXPECT_EQ(Frames(), 0);
+    // The catalogue names it only after a load.
+    GameStart missing = OurCartridge("nothere", "Nothing");
+    EXPECT_FALSE(Session.StartGame(missing));
+    EXPECT_EQ(Windows.Caption(), "bad.bin");
+    EXPECT_EQ(Session.RunStarts(), 0u);
+}
+
+TEST_F(GameSessionRules, ReportsFramesPerSecondOncePerReportTick) {
+    Session.ReportFps = true;
+    std::string expected;
+    When([this] { return Frames() >= 60; }, [&] {
+        EXPECT_TRUE(Events.Reporting);
+        // The run began at the clock's zero: the frames so far over the console time they took.
+        const double seconds = std::chrono::duration<double>(Events.Clock.time_since_epoch()).count();
+        char line[32];
+        std::snprintf(line, sizeof line, "fps=%.1f", Frames() / seconds);
+        expected = line;
+        Session.ReportTimerTimer();
+        Session.RequestStop();
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_EQ(Events.Reports, std::vector<std::string>{expected});
+    EXPECT_GE(expected, "fps=59.9"); // about the console's rate
+    EXPECT_LE(expected, "fps=62.0");
+    EXPECT_FALSE(Events.Reporting);
+}
+
+TEST_F(GameSessionRules, WithoutASoundOutputTheGameRunsSilentlyAtTheSamePace) {
+    Sound.Fails = true;
+    StopAfter(3);
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_FALSE(Session.SoundAvailable());
+    EXPECT_EQ(Sound.Plays, 0);
+    EXPECT_EQ(Frames(), 3);
+}
+
+TEST_F(GameSessionRules, EachRunStartsFromTheResetConsolesInputs) {
+    When([this] { return Frames() >= 2; }, [this] {
+        ApplyKeyDown(VirtualKey::F3); // colour switch to black and white
+        Session.RequestStop();
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_EQ(CurrentInputs().Swchb, 0x37);
+    StopAfter(1);
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_EQ(CurrentInputs(), ConsoleInputs{});
+}
+
+} // namespace
