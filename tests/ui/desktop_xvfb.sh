@@ -2,7 +2,8 @@
 # The desktop conveniences on the real player under Xvfb, started as `tenbrook --report-fps
 # game.bin` with an empty home folder: the settings file names the game among the recent ones
 # within a few seconds, F12 writes a PNG under ~/Pictures/Tenbrook/, and Pause makes the frame
-# rate reports fall to 0 until a second Pause brings them back to about 60.
+# rate reports fall to 0 until a second Pause brings them back to about 60; then File > Load of a
+# 1,000-byte file shows "Unsupported ROM size!" and the game goes on under its caption.
 #   desktop_xvfb.sh PLAYER GAME_BIN
 # Exit status 77 (skipped) only when Xvfb is not installed.
 set -u
@@ -29,9 +30,11 @@ start_xvfb 1024x768 "$work/xvfb.log" || { echo "FAIL: Xvfb did not start: $(cat 
 home=$work/home
 mkdir -p "$home" "$work/games"
 cp "$cartridge" "$work/games/game.bin"
+head -c 1000 /dev/zero >"$work/games/bad.bin"
 : >"$work/player.log"
+mkdir -m 700 "$work/runtime"
 (cd "$work/games" && exec env -u XDG_PICTURES_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-  QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$player" --report-fps game.bin) \
+  XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$player" --report-fps game.bin) \
   >"$work/player.log" 2>&1 &
 player_pid=$!
 
@@ -89,4 +92,51 @@ for r in $resumed; do
   awk -v r="$r" 'BEGIN { exit !(r >= 50 && r <= 70) }' || fail "a report after the second Pause is $r, not about 60"
 done
 echo "ok   resumed: the reports are back at about 60"
+
+# File > Load of a file the loader refuses, during the game.
+window_named() { # exact name, seconds -> the first visible window's id
+  local id
+  for _ in $(seq $(($2 * 10))); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+main=$(window_named "Tenbrook:  Atari 2600 VCS Game Player" 10) || fail "no main window"
+message=
+for _ in 1 2 3 4 5; do
+  if ! dialog=$(window_named "Open" 1); then
+    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers alt+f
+    sleep 0.5
+    xdotool key l
+    dialog=$(window_named "Open" 5) || { xdotool key Escape Escape; continue; }
+  fi
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 bad.bin
+  xdotool key Return
+  for _ in $(seq 50); do
+    message=$(xdotool search --onlyvisible --name '^Tenbrook$' 2>/dev/null | head -n 1)
+    [ -n "$message" ] && break
+    sleep 0.1
+  done
+  [ -n "$message" ] && break
+done
+[ -n "$message" ] || fail "no message box after File > Load of bad.bin"
+xdotool windowfocus --sync "$message" 2>/dev/null
+xdotool key Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Tenbrook$' >/dev/null 2>&1 || break; sleep 0.1; done
+window_named "game\.bin" 5 >/dev/null || fail "the game's window is no longer captioned game.bin"
+xdotool search --name 'bad\.bin' >/dev/null 2>&1 && fail "a window is captioned bad.bin"
+new_reports 2 1 >/dev/null # the second that held the message
+goes_on=$(new_reports 5 2)
+echo "     reports after the refused file: $(echo $goes_on)"
+for r in $goes_on; do
+  awk -v r="$r" 'BEGIN { exit !(r >= 50 && r <= 70) }' || fail "a report after the refused file is $r, not about 60"
+done
+[ -n "$goes_on" ] || fail "no reports after the refused file"
+echo "ok   a refused file during the game: the message, then the game goes on as game.bin"
 echo "desktop test passed"

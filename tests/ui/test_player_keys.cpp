@@ -1,5 +1,6 @@
 // The player's own keys and drops: pause, mute, full screen, and files dropped on either window.
 #include <QDropEvent>
+#include <QTemporaryDir>
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
@@ -175,6 +176,32 @@ TEST_F(PlayerKeys, AFileDroppedOnTheMainWindowStartsLikeFileLoad) {
     Drop(Main.get(), {first, StartDir.filePath(QStringLiteral("airseaba.bin"))}); // the first of several
     QTRY_COMPARE_WITH_TIMEOUT(Frames() >= 3 && !Session().Running(), true, 10000);
     EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(PlayerKeys, AFileRefusedByADropDuringAGameLeavesTheGameAsItWas) {
+    QTemporaryDir elsewhere;
+    const QString bad = elsewhere.filePath(QStringLiteral("bad.bin"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(QByteArray(1000, '\xEA')), 1000);
+    file.close();
+    When([] { return Running(); }, [this, bad] {
+        const QString directory = QDir::currentPath();
+        Drop(Display.get(), {bad});
+        When([this] { return !Messages.isEmpty(); }, [this, directory] {
+            const int frames = Frames();
+            When([frames] { return Frames() >= frames + 5; }, [this, directory] { // the game goes on
+                EXPECT_EQ(Messages, QStringList{QStringLiteral("Unsupported ROM size!")});
+                EXPECT_EQ(Display->windowTitle(), Caption);
+                EXPECT_EQ(QDir::currentPath(), directory);
+                EXPECT_EQ(SurfacePixel(), Background);
+                EXPECT_TRUE(Sound.Playing);
+                SendKey(Display.get(), Qt::Key_Escape, true);
+            });
+        });
+    });
+    ClickSlot(1);
+    EXPECT_FALSE(Session().Running());
 }
 
 } // namespace
