@@ -1,16 +1,17 @@
 // Addressing modes, handler shapes and the arithmetic shared by the documented and the
 // undocumented opcode handlers. Internal to core/.
 //
-// A handler is a template over its opcode (for the base cycle count, a constant), an addressing
-// mode and an operation, so each one compiles to straight-line code. Every shape first assigns
-// the base cycles and advances PC, then forms the address; operands always come from the image
-// at a + 1 and a + 2, never from PC.
+// A handler is a shape (a template over an addressing mode and an operation) called with the
+// handler's base cycles, CyclesOf(handler), a constant from the opcode list; so each handler
+// compiles to straight-line code. Every shape first charges the cycles and advances PC, then
+// forms the address; operands always come from the image at a + 1 and a + 2, never from PC.
 #pragma once
 
 #include <cstdint>
 
 #include "emulation/bus/bus.h"
 #include "emulation/core/execution.h"
+#include "emulation/core/handlers.h"
 #include "emulation/core/machine.h"
 
 namespace opcodes {
@@ -128,17 +129,16 @@ inline void WriteData(uint32_t ea, uint8_t v) {
 
 // --- Handler shapes ------------------------------------------------------------------------
 
-template <uint8_t Opcode>
-inline void Begin(uint16_t length) {
+inline void Begin(uint8_t cycles, uint16_t length) {
     CpuState& cpu = Machine.Cpu;
-    cpu.InstructionCycles = BaseCycleTable[Opcode];
+    cpu.InstructionCycles = cycles;
     cpu.PC = static_cast<uint16_t>(cpu.PC + length);
 }
 
 // Reads M once (indexed reads charge the page-crossing cycle) and hands it to Op.
-template <uint8_t Opcode, class Mode, void (*Op)(uint8_t)>
-void Read(uint8_t* as, uint32_t a) {
-    Begin<Opcode>(Mode::Length);
+template <class Mode, void (*Op)(uint8_t)>
+void Read(uint8_t* as, uint32_t a, uint8_t cycles) {
+    Begin(cycles, Mode::Length);
     if constexpr (requires { Mode::InPageZero; })
         Op(ReadData<Mode>(Mode::template Address<true>(as, a)));
     else
@@ -146,34 +146,34 @@ void Read(uint8_t* as, uint32_t a) {
 }
 
 // Writes Value() without reading memory first and without a page-crossing cycle.
-template <uint8_t Opcode, class Mode, uint8_t (*Value)()>
-void Store(uint8_t* as, uint32_t a) {
-    Begin<Opcode>(Mode::Length);
+template <class Mode, uint8_t (*Value)()>
+void Store(uint8_t* as, uint32_t a, uint8_t cycles) {
+    Begin(cycles, Mode::Length);
     const uint32_t ea = Mode::template Address<false>(as, a);
     WriteData<Mode>(ea, Value());
 }
 
 // Reads M once, writes Modify(M) once to the same address through the same kind of entry,
 // then hands the new byte to Combine.
-template <uint8_t Opcode, class Mode, uint8_t (*Modify)(uint8_t), void (*Combine)(uint8_t)>
-void ReadModifyWrite(uint8_t* as, uint32_t a) {
-    Begin<Opcode>(Mode::Length);
+template <class Mode, uint8_t (*Modify)(uint8_t), void (*Combine)(uint8_t)>
+void ReadModifyWrite(uint8_t* as, uint32_t a, uint8_t cycles) {
+    Begin(cycles, Mode::Length);
     const uint32_t ea = Mode::template Address<false>(as, a);
     const uint8_t m = Modify(ReadData<Mode>(ea));
     WriteData<Mode>(ea, m);
     Combine(m);
 }
 
-template <uint8_t Opcode, void (*Op)()>
-void Implied(uint8_t*, uint32_t) {
-    Begin<Opcode>(1);
+template <void (*Op)()>
+void Implied(uint8_t*, uint32_t, uint8_t cycles) {
+    Begin(cycles, 1);
     Op();
 }
 
 // Moves past the instruction without touching memory.
-template <uint8_t Opcode, uint16_t Length>
-void Skip(uint8_t*, uint32_t) {
-    Begin<Opcode>(Length);
+template <uint16_t Length>
+void Skip(uint8_t*, uint32_t, uint8_t cycles) {
+    Begin(cycles, Length);
 }
 
 // --- Operations shared by both sets ----------------------------------------------------------

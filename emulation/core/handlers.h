@@ -1,52 +1,36 @@
-// The opcode handlers by name, for the OpcodeTable. Internal to core/.
+// The opcode handlers, declared from the opcode list (a handler shared by several opcodes is
+// declared once per opcode, which C++ allows), and the list's rows for looking a handler's base
+// cycles up at compile time. Internal to core/: documented.cpp and undocumented.cpp define the
+// handlers, opcode_table.cpp puts them in the OpcodeTable.
 #pragma once
 
 #include <cstdint>
 
+#include "emulation/core/machine.h"
+
 using OpcodeHandlerFunction = void(uint8_t* as, uint32_t a);
 
-// Documented set (documented.cpp).
-OpcodeHandlerFunction
-    LdaImm, LdaZp, LdaZpX, LdaAbs, LdaAbsX, LdaAbsY, LdaIndX, LdaIndY,
-    LdxImm, LdxZp, LdxZpY, LdxAbs, LdxAbsY,
-    LdyImm, LdyZp, LdyZpX, LdyAbs, LdyAbsX,
-    StaZp, StaZpX, StaAbs, StaAbsX, StaAbsY, StaIndX, StaIndY,
-    StxZp, StxZpY, StxAbs,
-    StyZp, StyZpX, StyAbs,
-    Tax, Tay, Txa, Tya, Tsx, Txs,
-    AndImm, AndZp, AndZpX, AndAbs, AndAbsX, AndAbsY, AndIndX, AndIndY,
-    OraImm, OraZp, OraZpX, OraAbs, OraAbsX, OraAbsY, OraIndX, OraIndY,
-    EorImm, EorZp, EorZpX, EorAbs, EorAbsX, EorAbsY, EorIndX, EorIndY,
-    AdcImm, AdcZp, AdcZpX, AdcAbs, AdcAbsX, AdcAbsY, AdcIndX, AdcIndY,
-    SbcImm, SbcZp, SbcZpX, SbcAbs, SbcAbsX, SbcAbsY, SbcIndX, SbcIndY,
-    CmpImm, CmpZp, CmpZpX, CmpAbs, CmpAbsX, CmpAbsY, CmpIndX, CmpIndY,
-    CpxImm, CpxZp, CpxAbs,
-    CpyImm, CpyZp, CpyAbs,
-    BitZp, BitAbs,
-    IncZp, IncZpX, IncAbs, IncAbsX,
-    DecZp, DecZpX, DecAbs, DecAbsX,
-    Inx, Iny, Dex, Dey,
-    AslAcc, AslZp, AslZpX, AslAbs, AslAbsX,
-    LsrAcc, LsrZp, LsrZpX, LsrAbs, LsrAbsX,
-    RolAcc, RolZp, RolZpX, RolAbs, RolAbsX,
-    RorAcc, RorZp, RorZpX, RorAbs, RorAbsX,
-    Bpl, Bmi, Bvc, Bvs, Bcc, Bcs, Bne, Beq,
-    Clc, Sec, Cli, Sei, Clv, Cld, Sed,
-    JmpAbs, JmpInd, Jsr, Rts, Rti, Brk,
-    Pha, Php, Pla, Plp,
-    Nop;
+#define OPCODE(opcode, handler, cycles) OpcodeHandlerFunction handler;
+#include "emulation/core/opcode_list.def"
+#undef OPCODE
 
-// Undocumented set (undocumented.cpp); SBC 0xEB is SbcImm and the JAMs are Jam.
-OpcodeHandlerFunction
-    SloIndX, SloZp, SloAbs, SloIndY, SloZpX, SloAbsY, SloAbsX,
-    RlaIndX, RlaZp, RlaAbs, RlaIndY, RlaZpX, RlaAbsY, RlaAbsX,
-    SreIndX, SreZp, SreAbs, SreIndY, SreZpX, SreAbsY, SreAbsX,
-    RraIndX, RraZp, RraAbs, RraIndY, RraZpX, RraAbsY, RraAbsX,
-    DcpIndX, DcpZp, DcpAbs, DcpIndY, DcpZpX, DcpAbsY, DcpAbsX,
-    IscIndX, IscZp, IscAbs, IscIndY, IscZpX, IscAbsY, IscAbsX,
-    LaxIndX, LaxZp, LaxAbs, LaxIndY, LaxZpY, LaxAbsY,
-    LasAbsY,
-    SaxIndX, SaxZp, SaxAbs, SaxZpY,
-    ShaIndY, ShaAbsY, TasAbsY, ShyAbsX, ShxAbsY,
-    Anc, Alr, Arr, Sbx, Ane, Lxa,
-    NopImplied, NopImm, NopZp, NopZpX, NopAbs, NopAbsX;
+struct OpcodeRow {
+    uint8_t Opcode;
+    OpcodeHandler Handler;
+    uint8_t Cycles;
+};
+
+inline constexpr OpcodeRow OpcodeRows[] = {
+#define OPCODE(opcode, handler, cycles) {opcode, handler, cycles},
+#include "emulation/core/opcode_list.def"
+#undef OPCODE
+};
+
+// The base cycles of a handler's opcodes, found by its address; opcode_table.cpp checks that
+// the opcodes sharing a handler agree on them. A handler defines its cycles as a constant this
+// way, without writing its opcode or its cycle count a second time.
+consteval uint8_t CyclesOf(OpcodeHandler handler) {
+    for (const OpcodeRow& row : OpcodeRows)
+        if (row.Handler == handler) return row.Cycles;
+    return 0xFF; // not in the list: never dispatched to
+}
