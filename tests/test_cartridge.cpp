@@ -86,6 +86,32 @@ TEST_F(LoadCartridgeTest, ChoosesTheSchemeBySizeAndSumAndShowsTheStartingBanks) 
     }
 }
 
+TEST_F(LoadCartridgeTest, TheConsolesLoadsGiveAResultAndAskNothingOfTheHost) {
+    for (const auto& c : SchemeCases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " sum " << c.sum);
+        const auto image = BuildImage(c.size, c.sum, Vector(c.vectorAt, 0xF123));
+        const LoadResult fromBytes = Console::LoadBytes(image);
+        EXPECT_TRUE(fromBytes.Loaded());
+        EXPECT_EQ(fromBytes.Scheme, SchemeOf(c.scheme));
+        EXPECT_EQ(fromBytes.Size, c.size);
+        EXPECT_EQ(Window(), StartingWindow(c));
+        EXPECT_EQ(Machine.Cpu.PC, 0x1123);
+        const LoadResult fromFile = Console::LoadFile(WriteFile("game.bin", image).c_str());
+        EXPECT_EQ(fromFile.Scheme, fromBytes.Scheme);
+        EXPECT_EQ(Window(), StartingWindow(c));
+    }
+    const std::vector<uint8_t> odd(1000, 0xEA), tooLong(0x4001, 0xEA);
+    EXPECT_EQ(Console::LoadBytes(odd).Outcome, LoadOutcome::UnsupportedSize);
+    EXPECT_EQ(Console::LoadBytes(tooLong).Outcome, LoadOutcome::UnsupportedSize);
+    EXPECT_EQ(Console::LoadBytes({}).Outcome, LoadOutcome::UnsupportedSize);
+    EXPECT_EQ(Console::LoadFile((Dir / "absent.bin").c_str()).Outcome, LoadOutcome::NotFound);
+    EXPECT_TRUE(RecordedHost.Calls.empty());
+    EXPECT_STREQ(LoadFailureMessage(LoadOutcome::NotFound), "File not found!");
+    EXPECT_STREQ(LoadFailureMessage(LoadOutcome::UnsupportedSize), "Unsupported ROM size!");
+    EXPECT_EQ(LoadFailureMessage(LoadOutcome::Loaded), nullptr);
+    EXPECT_STREQ(SchemeName(CartridgeScheme::Bank3F), "3F");
+}
+
 TEST_F(LoadCartridgeTest, ResetVectorIsTakenAnd0x1FFF) {
     for (auto [vector, pc] : std::array<std::pair<uint16_t, uint16_t>, 3>{{{0xF000, 0x1000}, {0xFFFF, 0x1FFF}, {0x3ABC, 0x1ABC}}}) {
         ASSERT_EQ(LoadCartridge(WriteFile("game.bin", BuildImage(0x1000, 300000, Vector(0xFFC, vector))).c_str()), 0);
