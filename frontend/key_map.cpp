@@ -1,6 +1,6 @@
 #include "frontend/key_map.h"
 
-#include <algorithm>
+#include "frontend/player_keys.h"
 
 uint8_t MouseSwitchMask = 0;
 
@@ -12,7 +12,7 @@ using RowIndex = std::array<int8_t, 256>;
 KeyAssignment Keys = DefaultKeys;
 bool Swapped = false;
 
-// Virtual-key code (0-255) -> index into KeyTable, or NoRow.
+// Virtual-key code (0-255) -> the input it drives (a row of ConsoleInputTable), or NoRow.
 RowIndex BuildRowIndex(const KeyAssignment& keys, bool swapped) {
     RowIndex index{};
     index.fill(NoRow);
@@ -25,10 +25,10 @@ RowIndex BuildRowIndex(const KeyAssignment& keys, bool swapped) {
 
 RowIndex KeyRowIndex = BuildRowIndex(DefaultKeys, false);
 
-const KeyRow* FindRow(int virtualKey) {
+const ConsoleInputRow* FindRow(int virtualKey) {
     if (virtualKey < 0 || virtualKey >= static_cast<int>(KeyRowIndex.size())) return nullptr;
     const int row = KeyRowIndex[static_cast<std::size_t>(virtualKey)];
-    return row == NoRow ? nullptr : &KeyTable[static_cast<std::size_t>(row)];
+    return row == NoRow ? nullptr : &ConsoleInputTable[static_cast<std::size_t>(row)];
 }
 
 void ChangeMapping(const KeyAssignment& keys, bool swapped) {
@@ -42,15 +42,12 @@ void ChangeMapping(const KeyAssignment& keys, bool swapped) {
 } // namespace
 
 bool AutoRepeatApplies(int virtualKey) {
-    const KeyRow* row = FindRow(virtualKey);
+    const ConsoleInputRow* row = FindRow(virtualKey);
     return !row || !IsToggle(*row);
 }
 
 bool IsAssignableKey(int virtualKey) {
-    constexpr std::array<int, 6> Reserved{VirtualKey::Escape, VirtualKey::Pause, VirtualKey::F6,
-                                          VirtualKey::F9,     VirtualKey::F11,   VirtualKey::F12};
-    return virtualKey > VirtualKey::Unmapped && virtualKey < 256 &&
-           std::find(Reserved.begin(), Reserved.end(), virtualKey) == Reserved.end();
+    return virtualKey > VirtualKey::Unmapped && virtualKey < 256 && !IsPlayersOwnKey(virtualKey);
 }
 
 bool IsValidAssignment(const KeyAssignment& keys) {
@@ -89,18 +86,19 @@ ConsoleInput InputOfPlayer(int player, ConsoleInput player0Input) {
 int PlayerOfPad(int pad) { return (pad == 1) != Swapped ? 1 : 0; }
 
 void AddHeldBits(InputMasks& held, ConsoleInput input) {
-    const KeyRow& row = KeyTable[input];
+    const ConsoleInputRow& row = ConsoleInputTable[input];
     held[row.Target] |= row.UpOr; // a key's release sets exactly the bit it held
 }
 
 bool ApplyKeyDown(int virtualKey) {
     if (virtualKey == VirtualKey::Escape) return true;
-    if (const KeyRow* row = FindRow(virtualKey)) ChangeKeyboardByte(row->Target, row->DownAnd, row->DownXor, 0x00);
+    if (const ConsoleInputRow* row = FindRow(virtualKey))
+        ChangeKeyboardByte(row->Target, row->DownAnd, row->DownXor, 0x00);
     return false;
 }
 
 bool ApplyKeyUp(int virtualKey) {
-    if (const KeyRow* row = FindRow(virtualKey)) ChangeKeyboardByte(row->Target, row->UpAnd, 0x00, row->UpOr);
+    if (const ConsoleInputRow* row = FindRow(virtualKey)) ChangeKeyboardByte(row->Target, row->UpAnd, 0x00, row->UpOr);
     return false;
 }
 

@@ -4,29 +4,6 @@
 
 namespace {
 
-struct InputNames {
-    const char* Shown;
-    const char* Setting;
-};
-
-constexpr std::array<InputNames, ConsoleInputCount> Inputs{{
-    {"Left joystick (player 0) left", "Player0Left"},
-    {"Left joystick (player 0) up", "Player0Up"},
-    {"Left joystick (player 0) right", "Player0Right"},
-    {"Left joystick (player 0) down", "Player0Down"},
-    {"Right joystick (player 1) up", "Player1Up"},
-    {"Right joystick (player 1) down", "Player1Down"},
-    {"Right joystick (player 1) left", "Player1Left"},
-    {"Right joystick (player 1) right", "Player1Right"},
-    {"Left joystick (player 0) fire", "Player0Fire"},
-    {"Right joystick (player 1) fire", "Player1Fire"},
-    {"Reset (held)", "Reset"},
-    {"Select (held)", "Select"},
-    {"Colour / black-and-white (toggles)", "Colour"},
-    {"Player 0 difficulty (toggles)", "Player0Difficulty"},
-    {"Player 1 difficulty (toggles)", "Player1Difficulty"},
-}};
-
 struct NamedKey {
     int Code;
     const char* Name;
@@ -55,10 +32,12 @@ constexpr char NoName[] = "?";
 
 } // namespace
 
-const char* ConsoleInputName(ConsoleInput input) { return input < ConsoleInputCount ? Inputs[input].Shown : NoName; }
+const char* ConsoleInputName(ConsoleInput input) {
+    return input < ConsoleInputCount ? ConsoleInputTable[input].Shown : NoName;
+}
 
 const char* ConsoleInputSettingsName(ConsoleInput input) {
-    return input < ConsoleInputCount ? Inputs[input].Setting : NoName;
+    return input < ConsoleInputCount ? ConsoleInputTable[input].Setting : NoName;
 }
 
 const char* KeyName(int virtualKey) {

@@ -1,10 +1,10 @@
-// Names of the console's inputs and of the keys, for the keyboard dialog and its settings.
-// Toolkit-free.
+// Names of the console's inputs (from their table) and of the keys, for the keyboard dialog and
+// its settings. Toolkit-free.
 #pragma once
 
 #include "frontend/key_map.h"
 
-// "Player 0 left", ..., "Player 1 difficulty", as the keyboard dialog lists them.
+// "Left joystick (player 0) left", ..., as the keyboard dialog lists them.
 const char* ConsoleInputName(ConsoleInput input);
 // Name of the input's settings entry: "Player0Left", ...
 const char* ConsoleInputSettingsName(ConsoleInput input);

@@ -2,48 +2,70 @@
 
 #include <string_view>
 
-const char PlayerUsage[] =
-    "usage: tenbrook [OPTIONS] [CARTRIDGE]\n"
-    "Plays Atari 2600 (VCS) cartridge images. With CARTRIDGE (a .bin file of 2, 4, 8, 12 or\n"
-    "16 KB) the game starts at once, as through File > Load.\n"
-    "\n"
-    "Options:\n"
-    "  --pace console  frames follow the console's own time: 59.9 per second for a 262-line\n"
-    "                  frame (the default)\n"
-    "  --pace 11ms     the original pacing: a frame that ends at vertical sync waits for the\n"
-    "                  next tick of an 11 ms timer (about 91 frames per second)\n"
-    "  --games DIR     read the catalogue's cartridge files from DIR instead of the folder\n"
-    "                  the player was started in\n"
-    "  --report-fps    while a game runs, write fps=N (frames in the last second) to standard\n"
-    "                  error once a second\n"
-    "  --help          show this text and exit\n"
-    "  --version       show the version and exit\n"
-    "  --              end of options: the next argument is the cartridge\n"
-    "\n"
-    "Keys, in the game's window (letters with or without Shift):\n"
-    "  Arrow keys, Space       left joystick (player 0) and its fire button; Left/Right also\n"
-    "                          turn paddle 0\n"
-    "  W, A, S, D, Ctrl        right joystick (player 1) and its fire button\n"
-    "  F1 / F2                 console Reset / Select, held while the key is down\n"
-    "  F3                      colour / black-and-white switch\n"
-    "  F4 / F5                 difficulty switch of player 0 / player 1\n"
-    "  Escape                  ends the game (also in the main window)\n"
-    "  Pause or F6             pauses and resumes the game\n"
-    "  F9                      mutes and unmutes the sound (kept for the next start)\n"
-    "  F11 or Alt+Enter        full screen and back\n"
-    "  F12                     saves the picture as a PNG in Tenbrook/ in your pictures folder\n"
-    "Mouse: the top tenth of the game's window holds a Reset and a Select button at its left.\n"
-    "A cartridge file dropped on either window starts as through File > Load; File > Recent\n"
-    "lists the last eight games started.\n"
-    "\n"
-    "Gamepads: the first pad connected plays the left joystick (player 0), the second the\n"
-    "right one (player 1). D-pad or left stick move, A or B fire, Start holds Reset, Back\n"
-    "holds Select. Pads can be plugged in and out during a game; keys and pads work together.\n"
-    "Options > Keyboard: select an input and press its new key (a key already used changes\n"
-    "places; Escape always ends a game and closes that window). Options > Players swaps the\n"
-    "players' keys and pads. Both choices are kept in $XDG_CONFIG_HOME/Tenbrook/Tenbrook.conf.\n"
-    "\n"
-    "Exit status: 0 normally, 2 for bad arguments.\n";
+#include "frontend/player_keys.h"
+#include "frontend/text_builder.h"
+
+namespace {
+
+// The column where a key line's description starts.
+constexpr std::size_t KeyHelpColumn = 26;
+static_assert([] {
+    for (const PlayerKey& key : PlayerKeys)
+        if (2 + std::string_view(key.Keys).size() >= KeyHelpColumn) return false;
+    return true;
+}(), "every player key's name leaves a space before its description");
+
+constexpr void WritePlayerUsage(TextBuilder& text) {
+    text.Add("usage: tenbrook [OPTIONS] [CARTRIDGE]\n"
+             "Plays Atari 2600 (VCS) cartridge images. With CARTRIDGE (a .bin file of 2, 4, 8, 12 or\n"
+             "16 KB) the game starts at once, as through File > Load.\n"
+             "\n"
+             "Options:\n"
+             "  --pace console  frames follow the console's own time: 59.9 per second for a 262-line\n"
+             "                  frame (the default)\n"
+             "  --pace 11ms     the original pacing: a frame that ends at vertical sync waits for the\n"
+             "                  next tick of an 11 ms timer (about 91 frames per second)\n"
+             "  --games DIR     read the catalogue's cartridge files from DIR instead of the folder\n"
+             "                  the player was started in\n"
+             "  --report-fps    while a game runs, write fps=N (frames in the last second) to standard\n"
+             "                  error once a second\n"
+             "  --help          show this text and exit\n"
+             "  --version       show the version and exit\n"
+             "  --              end of options: the next argument is the cartridge\n"
+             "\n"
+             "Keys, in the game's window (letters with or without Shift):\n"
+             "  Arrow keys, Space       left joystick (player 0) and its fire button; Left/Right also\n"
+             "                          turn paddle 0\n"
+             "  W, A, S, D, Ctrl        right joystick (player 1) and its fire button\n"
+             "  F1 / F2                 console Reset / Select, held while the key is down\n"
+             "  F3                      colour / black-and-white switch\n"
+             "  F4 / F5                 difficulty switch of player 0 / player 1\n");
+    for (const PlayerKey& key : PlayerKeys) {
+        text.Add("  ");
+        text.Add(key.Keys);
+        text.PadTo(KeyHelpColumn);
+        text.Add(key.Help);
+        text.Add("\n");
+    }
+    text.Add("Mouse: the top tenth of the game's window holds a Reset and a Select button at its left.\n"
+             "A cartridge file dropped on either window starts as through File > Load; File > Recent\n"
+             "lists the last eight games started.\n"
+             "\n"
+             "Gamepads: the first pad connected plays the left joystick (player 0), the second the\n"
+             "right one (player 1). D-pad or left stick move, A or B fire, Start holds Reset, Back\n"
+             "holds Select. Pads can be plugged in and out during a game; keys and pads work together.\n"
+             "Options > Keyboard: select an input and press its new key (a key already used changes\n"
+             "places; Escape always ends a game and closes that window). Options > Players swaps the\n"
+             "players' keys and pads. Both choices are kept in $XDG_CONFIG_HOME/Tenbrook/Tenbrook.conf.\n"
+             "\n"
+             "Exit status: 0 normally, 2 for bad arguments.\n");
+}
+
+constexpr auto PlayerUsageText = BuildText<WritePlayerUsage>();
+
+} // namespace
+
+const char* const PlayerUsage = PlayerUsageText.data();
 
 PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
     bool optionsEnded = false;

@@ -20,4 +20,5 @@ enum class PlayerCommand { Run, Help, Version, Usage };
 // Usage: the arguments are wrong, error says why.
 PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
 
-extern const char PlayerUsage[];
+// --help's text; its lines on the player's own keys come from their table.
+extern const char* const PlayerUsage;

@@ -1,48 +1,51 @@
 #include "tools/headless_options.h"
 
-#include <array>
 #include <charconv>
 #include <string_view>
 
-#include "frontend/key_map.h"
-
-const char HeadlessUsage[] =
-    "usage: tenbrook-headless CARTRIDGE [--frames N] [--png FILE] [--wav FILE] [--ram]\n"
-    "                         [--key F:down:K] [--key F:up:K] ...\n"
-    "       tenbrook-headless --help\n"
-    "  --frames N    frames to run back to back (default 60, at most 100000)\n"
-    "  --png FILE    surface after the last frame as a 320 x 300 RGB PNG\n"
-    "  --wav FILE    the sound of every frame run (PCM, 2 channels, 8-bit unsigned, 11025 Hz)\n"
-    "  --ram         print RAM 0x80-0xFF after the last frame as 256 lower-case hex digits\n"
-    "  --key F:down:K, --key F:up:K\n"
-    "                press or release key K before frame F (1-based); K is one of\n"
-    "                left up right down w a s d space ctrl f1 f2 f3 f4 f5\n"
-    "  -h, --help    print this text and exit\n"
-    "The last output line is: frames=N status=S lines=L fps=R\n"
-    "  N  frames run\n"
-    "  S  how the last frame ended:\n"
-    "       0  it ran all 299 lines without a vertical sync\n"
-    "       4  it ended at a VSYNC write (bit 1 set), the normal end of a game's frame\n"
-    "      -1  the processor is jammed on a JAM opcode; every later frame stops there\n"
-    "  L  lines the last frame drew before it ended\n"
-    "  R  frames emulated per second of run time\n"
-    "Exit status: 0 done or help shown, 1 cartridge not loaded, 2 bad arguments,\n"
-    "             3 PNG or WAV file not written.\n";
+#include "frontend/console_inputs.h"
+#include "frontend/text_builder.h"
 
 namespace {
 
-struct KeyName {
-    std::string_view Name;
-    int VirtualKey;
-};
+constexpr void WriteHeadlessUsage(TextBuilder& text) {
+    text.Add("usage: tenbrook-headless CARTRIDGE [--frames N] [--png FILE] [--wav FILE] [--ram]\n"
+             "                         [--key F:down:K] [--key F:up:K] ...\n"
+             "       tenbrook-headless --help\n"
+             "  --frames N    frames to run back to back (default 60, at most 100000)\n"
+             "  --png FILE    surface after the last frame as a 320 x 300 RGB PNG\n"
+             "  --wav FILE    the sound of every frame run (PCM, 2 channels, 8-bit unsigned, 11025 Hz)\n"
+             "  --ram         print RAM 0x80-0xFF after the last frame as 256 lower-case hex digits\n"
+             "  --key F:down:K, --key F:up:K\n"
+             "                press or release key K before frame F (1-based); K is one of\n");
+    text.Add("                ");
+    std::string_view separator;
+    for (const ConsoleInputRow& row : ConsoleInputTable) {
+        text.Add(separator);
+        text.Add(row.Headless);
+        separator = " ";
+    }
+    text.Add("\n");
+    text.Add("  -h, --help    print this text and exit\n"
+             "The last output line is: frames=N status=S lines=L fps=R\n"
+             "  N  frames run\n"
+             "  S  how the last frame ended:\n"
+             "       0  it ran all 299 lines without a vertical sync\n"
+             "       4  it ended at a VSYNC write (bit 1 set), the normal end of a game's frame\n"
+             "      -1  the processor is jammed on a JAM opcode; every later frame stops there\n"
+             "  L  lines the last frame drew before it ended\n"
+             "  R  frames emulated per second of run time\n"
+             "Exit status: 0 done or help shown, 1 cartridge not loaded, 2 bad arguments,\n"
+             "             3 PNG or WAV file not written.\n");
+}
 
-constexpr std::array<KeyName, 15> KeyNames{{
-    {"left", VirtualKey::Left}, {"up", VirtualKey::Up}, {"right", VirtualKey::Right},
-    {"down", VirtualKey::Down}, {"w", VirtualKey::W}, {"a", VirtualKey::A},
-    {"s", VirtualKey::S}, {"d", VirtualKey::D}, {"space", VirtualKey::Space},
-    {"ctrl", VirtualKey::Ctrl}, {"f1", VirtualKey::F1}, {"f2", VirtualKey::F2},
-    {"f3", VirtualKey::F3}, {"f4", VirtualKey::F4}, {"f5", VirtualKey::F5},
-}};
+constexpr auto HeadlessUsageText = BuildText<WriteHeadlessUsage>();
+
+} // namespace
+
+const char* const HeadlessUsage = HeadlessUsageText.data();
+
+namespace {
 
 // A decimal count from 1 to MaxFrames, digits only.
 bool ParseFrameNumber(std::string_view text, uint32_t& value) {
@@ -67,9 +70,9 @@ bool ParseKey(std::string_view text, KeyEvent& key) {
     else
         return false;
     const std::string_view name = text.substr(second + 1);
-    for (const KeyName& entry : KeyNames) {
-        if (entry.Name == name) {
-            key.VirtualKey = entry.VirtualKey;
+    for (const ConsoleInputRow& row : ConsoleInputTable) {
+        if (name == row.Headless) {
+            key.VirtualKey = row.DefaultKey; // the runner keeps the default keys
             return true;
         }
     }

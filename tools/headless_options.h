@@ -28,4 +28,5 @@ struct HeadlessOptions {
 // and the arguments after it unread.
 bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::string& error);
 
-extern const char HeadlessUsage[];
+// --help's text; the --key names come from the console inputs' table.
+extern const char* const HeadlessUsage;

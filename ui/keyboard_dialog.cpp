@@ -18,10 +18,26 @@
 
 namespace {
 
-constexpr std::array<ConsoleInput, ConsoleInputCount> ListedInputs{
-    Player0Left, Player0Up, Player0Right, Player0Down, Player0Fire,
-    Player1Left, Player1Up, Player1Right, Player1Down, Player1Fire,
-    ResetButton, SelectButton, ColourSwitch, Player0Difficulty, Player1Difficulty};
+// Player 0's joystick, player 1's, then the panel; a joystick's left, up, right, down and fire
+// in turn; the panel's switches in the table's order.
+constexpr std::array<ConsoleInput, ConsoleInputCount> ListedInputs = [] {
+    std::array<ConsoleInput, ConsoleInputCount> listed{};
+    std::size_t next = 0;
+    for (InputOwner owner : {InputOwner::Player0, InputOwner::Player1, InputOwner::Panel})
+        for (InputControl control : {InputControl::Left, InputControl::Up, InputControl::Right, InputControl::Down,
+                                     InputControl::Fire, InputControl::Switch})
+            for (const ConsoleInputRow& row : ConsoleInputTable)
+                if (row.Owner == owner && row.Control == control) listed[next++] = row.Input;
+    return listed;
+}();
+static_assert([] {
+    std::array<bool, ConsoleInputCount> listed{};
+    for (ConsoleInput input : ListedInputs) {
+        if (listed[input]) return false;
+        listed[input] = true;
+    }
+    return true;
+}(), "the window lists every input once");
 
 ConsoleInput InputAt(int row) { return ListedInputs[static_cast<std::size_t>(row)]; }
 

@@ -2,30 +2,15 @@
 
 #include <QKeyEvent>
 
+#include "frontend/player_keys.h"
 #include "ui/display_window.h"
+#include "ui/qt_keys.h"
 #include "ui/run_loop.h"
 
 namespace {
 
-enum class PlayerAction { None, Pause, Mute, FullScreen, Screenshot };
-
 PlayerAction ActionOf(const QKeyEvent& event) {
-    switch (event.key()) {
-    case Qt::Key_Pause:
-    case Qt::Key_F6:
-        return PlayerAction::Pause;
-    case Qt::Key_F9:
-        return PlayerAction::Mute;
-    case Qt::Key_F11:
-        return PlayerAction::FullScreen;
-    case Qt::Key_F12:
-        return PlayerAction::Screenshot;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return event.modifiers() & Qt::AltModifier ? PlayerAction::FullScreen : PlayerAction::None;
-    default:
-        return PlayerAction::None;
-    }
+    return PlayerActionOf(VirtualKeyFromQt(event.key()), event.modifiers().testFlag(Qt::AltModifier));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <Qt>
 
-#include "frontend/key_map.h"
+#include "frontend/virtual_keys.h"
 
 namespace {
 
