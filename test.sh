@@ -4,9 +4,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps.sh"
-export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-chmod 700 "$XDG_RUNTIME_DIR"
 jobs=$(nproc)
 
 # TENBROOK_WERROR: the strict warnings of the emulation and the headless runner fail the build.

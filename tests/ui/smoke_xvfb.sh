@@ -58,8 +58,10 @@ window_named() {
 
 cp "$cartridge" "$work/"
 name=$(basename "$cartridge")
-# Its own settings folder: remembered windows or games of the user do not reach the test.
-(cd "$work" && exec env QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$player") >"$work/player.log" 2>&1 &
+# Its own settings and runtime folders: remembered windows or games of the user do not reach the test.
+mkdir -m 700 "$work/runtime"
+(cd "$work" && exec env QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+  SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" "$player") >"$work/player.log" 2>&1 &
 player_pid=$!
 
 # Keys go to the focused window; twm moves the focus with the pointer, so the pointer goes there too.
