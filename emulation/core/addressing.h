@@ -2,7 +2,7 @@
 // undocumented opcode handlers. Internal to core/.
 //
 // A handler is a shape (a template over an addressing mode and an operation) called with the
-// handler's base cycles, CyclesOf(handler), a constant from the opcode list; so each handler
+// handler's base cycles, a constant from the opcode list (CyclesOf its name); so each handler
 // compiles to straight-line code. Every shape first charges the cycles and advances PC, then
 // forms the address; operands always come from the image at a + 1 and a + 2, never from PC.
 #pragma once

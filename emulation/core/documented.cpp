@@ -72,7 +72,7 @@ uint16_t Word(const uint8_t* as, uint32_t address) {
 
 // Each handler is a shape given the handler's base cycles.
 #define HANDLER(name, ...) \
-    void name(uint8_t* as, uint32_t a) { __VA_ARGS__(as, a, CyclesOf(name)); }
+    void name(uint8_t* as, uint32_t a) { __VA_ARGS__(as, a, CyclesOf(#name)); }
 
 // Modes in the order #, zp, zp,X, abs, abs,X, abs,Y, (zp,X), (zp),Y.
 #define READ_GROUP(Name, Op)                       \
@@ -179,35 +179,35 @@ HANDLER(Nop, Skip<1>)
 #undef HANDLER
 
 void Pha(uint8_t*, uint32_t) {
-    Begin(CyclesOf(Pha), 1);
+    Begin(CyclesOf("Pha"), 1);
     Push(Cpu.A);
 }
 
 // P is pushed exactly as stored: bits 4 and 5 are not forced.
 void Php(uint8_t*, uint32_t) {
-    Begin(CyclesOf(Php), 1);
+    Begin(CyclesOf("Php"), 1);
     Push(Cpu.P);
 }
 
 void Pla(uint8_t*, uint32_t) {
-    Begin(CyclesOf(Pla), 1);
+    Begin(CyclesOf("Pla"), 1);
     SetNZ(Cpu.A = Pull());
 }
 
 void Plp(uint8_t*, uint32_t) {
-    Begin(CyclesOf(Plp), 1);
+    Begin(CyclesOf("Plp"), 1);
     Cpu.P = Pull();
 }
 
 void JmpAbs(uint8_t* as, uint32_t a) {
-    Cpu.InstructionCycles = CyclesOf(JmpAbs);
+    Cpu.InstructionCycles = CyclesOf("JmpAbs");
     Cpu.PC = Operand16(as, a) & 0x1FFF;
 }
 
 // The pointer is read from the image; its high byte comes from the start of the same page when
 // the low byte sits at the end of one.
 void JmpInd(uint8_t* as, uint32_t a) {
-    Cpu.InstructionCycles = CyclesOf(JmpInd);
+    Cpu.InstructionCycles = CyclesOf("JmpInd");
     const uint32_t p = Operand16(as, a) & 0x1FFF;
     const uint32_t lo = as[p];
     const uint32_t hi = as[(p & 0x1F00) + ((p + 1) & 0xFF)];
@@ -216,7 +216,7 @@ void JmpInd(uint8_t* as, uint32_t a) {
 
 // JSR, RTS and RTI move their stack bytes straight in the image, without bus side effects.
 void Jsr(uint8_t* as, uint32_t a) {
-    Cpu.InstructionCycles = CyclesOf(Jsr);
+    Cpu.InstructionCycles = CyclesOf("Jsr");
     Cpu.PC = Operand16(as, a) & 0x1FFF;
     const uint32_t r = a + 2;
     as[Cpu.S] = static_cast<uint8_t>(r >> 8);
@@ -225,7 +225,7 @@ void Jsr(uint8_t* as, uint32_t a) {
 }
 
 void Rts(uint8_t* as, uint32_t) {
-    Cpu.InstructionCycles = CyclesOf(Rts);
+    Cpu.InstructionCycles = CyclesOf("Rts");
     const uint32_t lo = as[(Cpu.S + 1) & 0xFF];
     const uint32_t hi = as[(Cpu.S + 2) & 0xFF];
     Cpu.S = static_cast<uint8_t>(Cpu.S + 2);
@@ -233,7 +233,7 @@ void Rts(uint8_t* as, uint32_t) {
 }
 
 void Rti(uint8_t* as, uint32_t) {
-    Cpu.InstructionCycles = CyclesOf(Rti);
+    Cpu.InstructionCycles = CyclesOf("Rti");
     Cpu.P = as[(Cpu.S + 1) & 0xFF];
     const uint32_t lo = as[(Cpu.S + 2) & 0xFF];
     const uint32_t hi = as[(Cpu.S + 3) & 0xFF];
@@ -243,7 +243,7 @@ void Rti(uint8_t* as, uint32_t) {
 
 // BRK pushes through the bus, then sets B in P itself; I is left as it was.
 void Brk(uint8_t* as, uint32_t a) {
-    Cpu.InstructionCycles = CyclesOf(Brk);
+    Cpu.InstructionCycles = CyclesOf("Brk");
     const uint32_t r = a + 2;
     Push(static_cast<uint8_t>(r >> 8));
     Push(static_cast<uint8_t>(r));

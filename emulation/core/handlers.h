@@ -5,8 +5,7 @@
 #pragma once
 
 #include <cstdint>
-
-#include "emulation/core/machine.h"
+#include <string_view>
 
 using OpcodeHandlerFunction = void(uint8_t* as, uint32_t a);
 
@@ -16,21 +15,26 @@ using OpcodeHandlerFunction = void(uint8_t* as, uint32_t a);
 
 struct OpcodeRow {
     uint8_t Opcode;
-    OpcodeHandler Handler;
+    std::string_view Handler;
     uint8_t Cycles;
 };
 
 inline constexpr OpcodeRow OpcodeRows[] = {
-#define OPCODE(opcode, handler, cycles) {opcode, handler, cycles},
+#define OPCODE(opcode, handler, cycles) {opcode, #handler, cycles},
 #include "emulation/core/opcode_list.def"
 #undef OPCODE
 };
 
-// The base cycles of a handler's opcodes, found by its address; opcode_table.cpp checks that
-// the opcodes sharing a handler agree on them. A handler defines its cycles as a constant this
-// way, without writing its opcode or its cycle count a second time.
-consteval uint8_t CyclesOf(OpcodeHandler handler) {
+// Not constexpr: CyclesOf reaching it, for a name without a row, fails to compile.
+void HandlerNotInOpcodeList();
+
+// The base cycles of the handler of this name; opcode_table.cpp checks that the opcodes sharing
+// a handler agree on them. A handler gets its cycles as a constant this way, without writing its
+// opcode or its cycle count a second time. Found by name: compilers differ on comparing function
+// addresses at compile time.
+consteval uint8_t CyclesOf(std::string_view handler) {
     for (const OpcodeRow& row : OpcodeRows)
         if (row.Handler == handler) return row.Cycles;
-    return 0xFF; // not in the list: never dispatched to
+    HandlerNotInOpcodeList();
+    return 0;
 }

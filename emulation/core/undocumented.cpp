@@ -71,7 +71,7 @@ void HighByteStore(uint8_t* as, uint32_t a, uint8_t cycles) {
 
 // Each handler is a shape given the handler's base cycles.
 #define HANDLER(name, ...) \
-    void name(uint8_t* as, uint32_t a) { __VA_ARGS__(as, a, CyclesOf(name)); }
+    void name(uint8_t* as, uint32_t a) { __VA_ARGS__(as, a, CyclesOf(#name)); }
 
 // Modes in the order (zp,X), zp, abs, (zp),Y, zp,X, abs,Y, abs,X.
 #define COMBINED_GROUP(Name, Modify, Combine)                              \
