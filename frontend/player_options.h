@@ -5,8 +5,7 @@
 #include <string>
 
 #include "frontend/frame_pacing.h"
-
-inline constexpr char TenbrookVersion[] = "0.01a";
+#include "tenbrook_version.h" // generated: TenbrookVersion
 
 struct PlayerOptions {
     PacingMode Pace = PacingMode::Console;

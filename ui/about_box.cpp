@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "tenbrook_version.h"
 #include "ui/emblem.h"
 
 TAboutBox* AboutBox = nullptr;
@@ -12,7 +13,8 @@ TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       Panel1(this), ProgramIcon(&Panel1), ProductName(QStringLiteral("ATARI 2600 VCS Emulator"), &Panel1),
-      Version(QStringLiteral("Version 0.01a"), &Panel1), OKButton(QStringLiteral("OK"), this) {
+      Version(QStringLiteral("Version %1").arg(QLatin1String(TenbrookVersion)), &Panel1),
+      OKButton(QStringLiteral("OK"), this) {
     AboutBox = this;
     setWindowTitle(QStringLiteral("About Tenbrook"));
     setFixedSize(ClientSize);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tenbrook_version.h"
 #include "ui/run_loop.h"
 #include "ui_test_support.h"
 
@@ -47,7 +48,7 @@ TEST(PlayerProgram, HelpVersionAndBadArguments) {
 
     const Finished version = RunPlayer({QStringLiteral("--version")});
     EXPECT_EQ(version.Status, 0);
-    EXPECT_EQ(version.Out, QStringLiteral("tenbrook 0.01a\n"));
+    EXPECT_EQ(version.Out, QStringLiteral("tenbrook %1\n").arg(QLatin1String(TenbrookVersion)));
 
     const QStringList bad[] = {{QStringLiteral("--frobnicate")},
                                {QStringLiteral("--pace")},
