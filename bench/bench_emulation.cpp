@@ -2,15 +2,11 @@
 // loop, and scanlines of a busy line.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 
 #include "bench/cartridge_run.h"
-#include "emulation/bus/bus.h"
 #include "emulation/bus/register_addresses.h"
-#include "emulation/bus/riot.h"
-#include "emulation/core/execution.h"
-#include "emulation/tia/video/renderer.h"
+#include "emulation/measure.h"
 
 namespace {
 
@@ -41,16 +37,6 @@ void WholeFrames(benchmark::State& state, const std::string& cartridge) {
                                                benchmark::Counter::kIsRate);
 }
 
-// Puts machine code at the start of the 4 KB window (0xF000) and points PC at it.
-template <std::size_t N>
-void LoadProgram(const uint8_t (&code)[N]) {
-    ClearMachineForTesting();
-    std::memcpy(AddressSpace + CartridgeWindowBase, code, N);
-    AddressSpace[ResetVector] = 0x00;
-    AddressSpace[ResetVector + 1] = 0xF0;
-    ResetMachine(AddressSpace);
-}
-
 // RAM and ROM only, no TIA or RIOT access: LDA/ADC/STA zero page, an inner INX/BNE loop,
 // INC zero page, an indexed ROM read and a JMP.
 constexpr uint8_t CpuLoop[] = {
@@ -66,16 +52,10 @@ constexpr uint8_t CpuLoop[] = {
 };
 
 void CpuInstructions(benchmark::State& state) {
-    LoadProgram(CpuLoop);
+    Measure::LoadProgram(CpuLoop);
     constexpr int Batch = 1000;
-    for (auto _ : state) {
-        for (int i = 0; i < Batch; ++i) {
-            ExecuteInstruction(AddressSpace);
-            AdvanceTimer(Machine.Cpu.InstructionCycles);
-        }
-        Machine.CyclesInLine = 0; // keeps the count from growing without bound
-    }
-    benchmark::DoNotOptimize(AddressSpace[0x80]);
+    for (auto _ : state) Measure::RunInstructions(Batch);
+    benchmark::DoNotOptimize(Console::Ram()[0]);
     state.counters["ips"] = benchmark::Counter(static_cast<double>(state.iterations()) * Batch,
                                                benchmark::Counter::kIsRate);
 }
@@ -93,42 +73,22 @@ constexpr uint8_t BusyLine[] = {
     0x4C, 0x00, 0xF0, // F011 JMP $F000
 };
 
-// Writes a TIA register as an instruction ending at `cycle` of the line would.
-void WriteTiaAt(uint16_t reg, uint8_t value, int32_t cycle = 0) {
-    Machine.CyclesInLine = cycle;
-    Machine.Cpu.InstructionCycles = 0;
-    TiaWriteTable[reg](value);
-}
-
-void SetUpBusyLine() {
-    LoadProgram(BusyLine);
-    const uint16_t registers[][2] = {
-        {NUSIZ0, 0x03}, {NUSIZ1, 0x25}, {COLUP0, 0x1E}, {COLUP1, 0x86}, {COLUPF, 0xC6},
-        {COLUBK, 0x90}, {CTRLPF, 0x31}, {PF0, 0xF0},    {PF1, 0x81},    {PF2, 0x5A},
-        {GRP0, 0xA5},   {GRP1, 0x3C},   {ENAM0, 0x02},  {ENAM1, 0x02},  {ENABL, 0x02},
-    };
-    for (const auto& r : registers) WriteTiaAt(r[0], static_cast<uint8_t>(r[1]));
-    WriteTiaAt(RESP0, 0, 40); // pixel 57
-    WriteTiaAt(RESP1, 0, 60); // pixel 117
-    WriteTiaAt(RESM0, 0, 30); // pixel 26
-    WriteTiaAt(RESM1, 0, 50); // pixel 86
-    WriteTiaAt(RESBL, 0, 45); // pixel 71
-    Machine.CyclesInLine = 0;
-}
+// Every object's size, colour and graphics, then the objects placed by resets at these cycles.
+constexpr Measure::TiaWrite BusyLineRegisters[] = {
+    {NUSIZ0, 0x03}, {NUSIZ1, 0x25}, {COLUP0, 0x1E}, {COLUP1, 0x86}, {COLUPF, 0xC6},
+    {COLUBK, 0x90}, {CTRLPF, 0x31}, {PF0, 0xF0},    {PF1, 0x81},    {PF2, 0x5A},
+    {GRP0, 0xA5},   {GRP1, 0x3C},   {ENAM0, 0x02},  {ENAM1, 0x02},  {ENABL, 0x02},
+    {RESP0, 0, 40}, // pixel 57
+    {RESP1, 0, 60}, // pixel 117
+    {RESM0, 0, 30}, // pixel 26
+    {RESM1, 0, 50}, // pixel 86
+    {RESBL, 0, 45}, // pixel 71
+};
 
 void Scanlines(benchmark::State& state) {
-    SetUpBusyLine();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(RenderScanline());
-        // The frame driver's line end.
-        if (Machine.WsyncHalt) {
-            AdvanceTimer(static_cast<uint32_t>(76 - Machine.CyclesInLine));
-            Machine.CyclesInLine = 0;
-        } else {
-            Machine.CyclesInLine -= 76;
-        }
-    }
-    benchmark::DoNotOptimize(LineBuffer[0]);
+    Measure::SetUpLine(BusyLine, BusyLineRegisters);
+    for (auto _ : state) benchmark::DoNotOptimize(Measure::RenderLine());
+    benchmark::DoNotOptimize(Measure::LinePixels()[0]);
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                    benchmark::Counter::kIsRate);
 }

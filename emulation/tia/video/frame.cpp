@@ -36,6 +36,14 @@ void EndHaltedLine() {
     Machine.CyclesInLine = 0;
 }
 
+// The end of every line drawn: without WSYNC the cycles past the line end carry over.
+inline void EndDrawnLine() {
+    if (Machine.WsyncHalt)
+        EndHaltedLine();
+    else
+        Machine.CyclesInLine -= CyclesPerLine;
+}
+
 } // namespace
 
 RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
@@ -51,10 +59,7 @@ RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
         const RunStatus status = RenderScanline();
         if (status & 0x07) return status;
         CopyLine(rowTable[Machine.LineCounter]);
-        if (Machine.WsyncHalt)
-            EndHaltedLine();
-        else
-            Machine.CyclesInLine -= CyclesPerLine;
+        EndDrawnLine();
         if (Machine.Paddle0Position == Machine.LineCounter) {
             as[INPT0] |= 0x80;
             as[INPT1] |= 0x80;
@@ -62,6 +67,8 @@ RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
     } while (--Machine.LineCounter > 0);
     return StatusGoOn;
 }
+
+void EndLine() { EndDrawnLine(); }
 
 void StartEmulationRun() {
     ResetMachine(AddressSpace);
