@@ -1,6 +1,7 @@
 // Runs one of our assembled cartridges the way the headless runner does: the console's load and
 // run start, then one console frame (picture and sound) into a HeadlessSurface per frame, with a fixed
-// script of key presses. Shared by the benchmarks, the bit-identity test and the allocation test.
+// script of key presses. Shared by the benchmarks, the bit-identity test, the allocation test and
+// the tests' cartridge runs (tests/test_carts_support.h).
 #pragma once
 
 #include <algorithm>
@@ -40,11 +41,17 @@ inline std::string CartridgePath(const std::string& directory, const std::string
     return directory + "/" + name + ".bin";
 }
 
-// Loads the cartridge and starts a run as the run loop does; false if loading failed.
-inline bool StartCartridge(const std::string& path) {
-    if (!Console::LoadFile(path.c_str()).Loaded()) return false;
+// Starts a run of the cartridge loaded as the run loop does: the console's run start, and the
+// input bytes of a console just reset.
+inline void StartRun() {
     Console::StartRun();
     ResetInputs();
+}
+
+// Loads the cartridge and starts a run; false if loading failed.
+inline bool StartCartridge(const std::string& path) {
+    if (!Console::LoadFile(path.c_str()).Loaded()) return false;
+    StartRun();
     return true;
 }
 
@@ -54,10 +61,10 @@ inline void ApplyScriptedKeys(uint32_t frame) {
         if (key.Frame == frame) key.Down ? ApplyKeyDown(key.VirtualKey) : ApplyKeyUp(key.VirtualKey);
 }
 
-// One whole frame with its sound.
-inline ConsoleFrame RunFrameWithSound(HeadlessSurface& surface) {
-    return Console::RunFrame(CurrentInputs(), surface.RowTable);
-}
+// One whole frame with its sound, with the inputs the keys and pads make now, into the surface
+// that rowTable addresses.
+inline ConsoleFrame RunFrameWithSound(uint8_t* const* rowTable) { return Console::RunFrame(CurrentInputs(), rowTable); }
+inline ConsoleFrame RunFrameWithSound(HeadlessSurface& surface) { return RunFrameWithSound(surface.RowTable); }
 
 // FNV-1a, 64 bits.
 struct Fnv1a64 {

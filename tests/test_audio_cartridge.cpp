@@ -2,30 +2,24 @@
 
 #include <vector>
 
-#include "emulation/bus/cartridge.h"
-#include "emulation/core/machine.h"
-#include "frontend/surface.h"
-#include "emulation/tia/audio/samples.h"
-#include "emulation/tia/video/frame.h"
+#include "test_carts_support.h"
 
 namespace {
 
 // The sound cartridge changes its settings every 128 frames; see cartridges/sound.asm.
-class SoundCartridge : public ::testing::Test {
+class SoundCartridge : public carts_test::CartridgeRun {
 protected:
     void SetUp() override {
-        ClearMachineForTesting();
-        ASSERT_EQ(LoadCartridge(TENBROOK_CARTRIDGE_DIR "/sound.bin"), 0);
-        StartEmulationRun();
+        CartridgeRun::SetUp();
+        Start("sound");
     }
 
-    // Runs frames as the run loop does and returns the samples of the last `keep` of them.
+    // Runs frames and returns the samples of the last `keep` of them.
     std::vector<uint8_t> Run(int frames, int keep) {
         std::vector<uint8_t> samples;
         for (int frame = 0; frame < frames; ++frame) {
-            RunFrame(AddressSpace, surface.RowTable);
-            GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
-            if (frame >= frames - keep) samples.insert(samples.end(), SampleBuffer, SampleBuffer + SampleBufferBytes);
+            Frame();
+            if (frame >= frames - keep) samples.insert(samples.end(), LastFrame.Samples.begin(), LastFrame.Samples.end());
         }
         return samples;
     }
@@ -40,8 +34,6 @@ protected:
     static double Periods(const std::vector<uint8_t>& samples, double ticks) {
         return samples.size() / 2 * (65536.0 / 23010) / ticks;
     }
-
-    HeadlessSurface surface;
 };
 
 TEST_F(SoundCartridge, PlaysItsScheduledPitchesAndVolumes) {

@@ -23,7 +23,7 @@ TEST_P(EveryCartridge, Runs262LineFramesWithBlankedSyncBlankAndOverscan) {
     Frame(); // from the reset vector to the first VSYNC
     for (int frame = 2; frame <= 6; ++frame) {
         ASSERT_EQ(Frame(), StatusFrameEnd) << "frame " << frame;
-        ASSERT_EQ(LinesInLastFrame(), 262) << "frame " << frame;
+        ASSERT_EQ(LastFrame.Lines, 262) << "frame " << frame;
     }
     for (int row = 0; row < 40; ++row) ExpectBlankRow(row);
     for (int row = 232; row < 262; ++row) ExpectBlankRow(row);
@@ -365,7 +365,7 @@ protected:
         const bool right = (x < target) == towards;
         ApplyKeyDown(right ? VirtualKey::Right : VirtualKey::Left);
         ASSERT_EQ(Frame(), StatusFrameEnd);
-        ASSERT_EQ(LinesInLastFrame(), 262);
+        ASSERT_EQ(LastFrame.Lines, 262);
         ApplyKeyUp(VirtualKey::Right);
         ApplyKeyUp(VirtualKey::Left);
     }

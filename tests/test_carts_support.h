@@ -1,24 +1,18 @@
-// Runs one of our assembled cartridges the way the run loop does, into a headless surface.
+// Runs one of our assembled cartridges through the console, as the headless runner and the
+// player do, into a headless surface: the fixture of every test that plays a cartridge.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "emulation/bus/cartridge.h"
-#include "emulation/core/host.h"
+#include "bench/cartridge_run.h"
+#include "emulation/console.h"
 #include "emulation/core/machine.h"
 #include "frontend/surface.h"
-#include "test_host_support.h"
-#include "emulation/tia/audio/samples.h"
-#include "emulation/tia/video/frame.h"
 
 namespace carts_test {
-
-using RecordingHost = MessageRecordingHost;
 
 class CartridgeRun : public ::testing::Test {
 protected:
@@ -26,20 +20,17 @@ protected:
         ClearMachineForTesting();
         std::memset(surface.Pixels, 0, sizeof surface.Pixels);
     }
-    void TearDown() override { SetHost(nullptr); }
 
-    // LoadCartridge, then the run start of the run loop.
+    // The console's load and run start, with the inputs of a console just reset.
     void Start(const char* name) {
-        SetHost(&host);
-        const std::string path = std::string(TENBROOK_CARTRIDGE_DIR "/") + name + ".bin";
-        ASSERT_EQ(LoadCartridge(path.c_str()), 0) << path;
-        ASSERT_TRUE(host.Messages.empty());
-        StartEmulationRun();
+        const std::string path = cartridge_run::CartridgePath(TENBROOK_CARTRIDGE_DIR, name);
+        ASSERT_TRUE(cartridge_run::StartCartridge(path)) << path;
     }
+    // One console frame with the inputs the keys and pads make now; its line count and sound
+    // stay in LastFrame until the next.
     RunStatus Frame() {
-        const RunStatus status = RunFrame(AddressSpace, surface.RowTable);
-        GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
-        return status;
+        LastFrame = cartridge_run::RunFrameWithSound(surface);
+        return LastFrame.Status;
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) Frame();
@@ -65,7 +56,7 @@ protected:
         ExpectRow(row, zeros);
     }
 
-    RecordingHost host;
+    ConsoleFrame LastFrame;
     static inline HeadlessSurface surface;
 };
 

@@ -17,10 +17,12 @@
 
 #include "emulation/bus/bank_schemes.h"
 #include "emulation/bus/cartridge.h"
+#include "emulation/console.h"
 #include "emulation/core/host.h"
+#include "emulation/core/machine.h"
+#include "frontend/key_map.h"
 #include "test_carts_support.h"
 #include "test_host_support.h"
-#include "emulation/core/machine.h"
 
 namespace {
 
@@ -155,7 +157,7 @@ protected:
         for (int f = 0; f < frames; ++f) {
             out.statuses.push_back(Frame());
             out.pictures.insert(out.pictures.end(), &surface.Pixels[0][0], &surface.Pixels[0][0] + sizeof surface.Pixels);
-            out.sound.insert(out.sound.end(), SampleBuffer, SampleBuffer + SampleBufferBytes);
+            out.sound.insert(out.sound.end(), LastFrame.Samples.begin(), LastFrame.Samples.end());
         }
         return out;
     }
@@ -173,7 +175,7 @@ TEST_F(RejectedLoadDuringAGame, GameGoesOnAsIfUndisturbed) {
         SCOPED_TRACE(c.game);
         ClearMachineForTesting();
         Start(c.game);
-        Machine.SwchaInput = 0x7F; // left joystick right: the game's state moves
+        ApplyKeyDown(VirtualKey::Right); // left joystick right: the game's state moves
         Frames(Before);
         const Output undisturbed = Play(After);
 
@@ -181,7 +183,7 @@ TEST_F(RejectedLoadDuringAGame, GameGoesOnAsIfUndisturbed) {
         std::memset(surface.Pixels, 0, sizeof surface.Pixels);
         Start(c.game);
         ASSERT_EQ(Machine.Cart.BankScheme, c.scheme);
-        Machine.SwchaInput = 0x7F;
+        ApplyKeyDown(VirtualKey::Right);
         Frames(Before);
         const std::vector<uint8_t> block(MemoryBlock, MemoryBlock + MemoryBlockSize);
         const uint32_t sum = Machine.Cart.RomChecksum;
@@ -190,10 +192,8 @@ TEST_F(RejectedLoadDuringAGame, GameGoesOnAsIfUndisturbed) {
 
         const fs::path rejected = fs::path(::testing::TempDir()) / ("tenbrook-rejected-" + std::to_string(::getpid()) + ".bin");
         std::ofstream(rejected, std::ios::binary) << std::string(c.rejectedSize, '\x02'); // JAM everywhere
-        EXPECT_EQ(LoadCartridge(rejected.c_str()), 1);
+        EXPECT_EQ(Console::LoadFile(rejected.c_str()).Outcome, LoadOutcome::UnsupportedSize);
         fs::remove(rejected);
-        EXPECT_EQ(host.Messages, std::vector<std::string>{Unsupported});
-        host.Messages.clear();
         EXPECT_TRUE(std::vector<uint8_t>(MemoryBlock, MemoryBlock + MemoryBlockSize) == block);
         EXPECT_EQ(Machine.Cart.RomChecksum, sum);
         EXPECT_EQ(Machine.Cart.BankScheme, c.scheme);

@@ -40,7 +40,6 @@ void ReplayFolders(Body body, std::initializer_list<const char*> folders) {
 class FuzzReplay : public ::testing::Test {
 protected:
     void SetUp() override { ClearMachineForTesting(); }
-    void TearDown() override { SetHost(nullptr); }
 };
 
 TEST_F(FuzzReplay, LoadInputsAreHandledSoundly) {

@@ -12,31 +12,16 @@
 #include <initializer_list>
 #include <string>
 
+#include "bench/cartridge_run.h"
 #include "emulation/bus/bank_schemes.h"
 #include "emulation/bus/cartridge.h"
-#include "emulation/core/host.h"
+#include "emulation/console.h"
 #include "emulation/core/machine.h"
+#include "emulation/tia/video/renderer.h"
 #include "frontend/key_map.h"
 #include "frontend/surface.h"
-#include "emulation/tia/audio/samples.h"
-#include "emulation/tia/video/frame.h"
-#include "emulation/tia/video/renderer.h"
 
 namespace fuzz {
-
-// Counts the messages instead of showing them.
-class SilentHost : public Host {
-public:
-    void ShowMessage(const char* text) override {
-        ++Messages;
-        LastMessage = text;
-    }
-    void StopSound() override {}
-    void DisablePacingTimer() override {}
-    void ShowDisplayWindow() override {}
-    int Messages = 0;
-    std::string LastMessage;
-};
 
 // One scratch file per process, rewritten for every input and removed at exit.
 inline const char* WriteScratchFile(const uint8_t* data, std::size_t size) {
@@ -97,7 +82,7 @@ inline const char* CheckMachineBounds() {
     return nullptr;
 }
 
-// fuzz_load: any file contents through LoadCartridge.
+// fuzz_load: any file contents through the console's loads, from a file and from memory.
 // Before each load the machine holds a "previous cartridge" of marker bytes, so that what a
 // load must keep can be told from what it wrote.
 inline constexpr uint8_t PreviousByte = 0xA5;
@@ -125,32 +110,28 @@ inline const char* CheckPreviousCartridgeKept() {
     return nullptr;
 }
 
-inline const char* RunLoadInput(const uint8_t* data, std::size_t size) {
-    PutPreviousCartridge();
-    const char* path = WriteScratchFile(data, size);
-    SilentHost host;
-    SetHost(&host);
-    const int result = LoadCartridge(path);
-    SetHost(nullptr);
-    if (result != 0 && result != 1) return Violation("LoadCartridge returned neither 0 nor 1", result);
-    if (host.Messages != result) return Violation("messages shown differ from the failure result", host.Messages);
+// What must hold after a load of these bytes, from a file or from memory, that gave `result`.
+inline const char* CheckLoad(const LoadResult& result, const uint8_t* data, std::size_t size) {
     const bool accepted = OneOf(static_cast<long>(size), {2048, 4096, 8192, 12288, 16384});
-    if (result == 1) {
-        if (host.LastMessage != "Unsupported ROM size!") return Violation("an existing file got another message", 0);
+    if (!result.Loaded()) {
+        // The bytes exist, so the one refusal is of their size.
+        if (result.Outcome != LoadOutcome::UnsupportedSize) return Violation("existing bytes were refused as not found", 0);
         if (accepted && size != 12288) return Violation("an image of an accepted size was rejected", static_cast<long>(size));
         return CheckPreviousCartridgeKept();
     }
     if (!accepted) return Violation("an image of an unsupported size was accepted", static_cast<long>(size));
+    if (result.Size != size) return Violation("the load reports another size", static_cast<long>(result.Size));
     uint32_t sum = 0;
     for (std::size_t i = 0; i < size; ++i) sum += data[i];
     if (Machine.Cart.RomChecksum != sum) return Violation("RomChecksum differs from the byte sum", Machine.Cart.RomChecksum);
-    if (std::memcmp(RomImage, data, size) != 0) return Violation("RomImage differs from the file", 0);
+    if (std::memcmp(RomImage, data, size) != 0) return Violation("RomImage differs from the image", 0);
     for (std::size_t i = size; i < RomImageSize; ++i)
-        if (RomImage[i] != PreviousByte) return Violation("a RomImage byte beyond the file changed", static_cast<long>(i));
+        if (RomImage[i] != PreviousByte) return Violation("a RomImage byte beyond the image changed", static_cast<long>(i));
     const uint16_t vector = static_cast<uint16_t>(AddressSpace[0x1FFC] | AddressSpace[0x1FFD] << 8);
     if (Machine.Cpu.PC != (vector & 0x1FFF)) return Violation("PC is not the reset vector", Machine.Cpu.PC);
     if (Machine.TraceIndex != 0) return Violation("TraceIndex not cleared", Machine.TraceIndex);
     const BankHandler s = Machine.Cart.BankScheme;
+    if (result.Scheme != SchemeOf(s)) return Violation("the load reports another scheme than it installed", 0);
     const bool schemeFits = size == 2048 || size == 4096 ? s == BankNone
                           : size == 8192                 ? s == BankF8 || s == BankF8SC || s == Bank3F || s == BankE0
                           : size == 12288                ? s == BankFA
@@ -159,8 +140,15 @@ inline const char* RunLoadInput(const uint8_t* data, std::size_t size) {
     return nullptr;
 }
 
+inline const char* RunLoadInput(const uint8_t* data, std::size_t size) {
+    PutPreviousCartridge();
+    const char* path = WriteScratchFile(data, size);
+    if (const char* v = CheckLoad(Console::LoadFile(path), data, size)) return v;
+    PutPreviousCartridge();
+    return CheckLoad(Console::LoadBytes({data, size}), data, size);
+}
+
 inline constexpr uint32_t ImageSizes[5] = {2048, 4096, 8192, 12288, 16384};
-inline constexpr BankHandler Schemes[8] = {BankNone, BankF8, BankF6, BankF8SC, BankF6SC, BankFA, BankE0, Bank3F};
 inline constexpr int Keys[16] = {
     VirtualKey::Left, VirtualKey::Up, VirtualKey::Right, VirtualKey::Down, VirtualKey::W, VirtualKey::S,
     VirtualKey::A,    VirtualKey::D,  VirtualKey::Space, VirtualKey::Ctrl, VirtualKey::F1, VirtualKey::F2,
@@ -181,34 +169,30 @@ inline const char* RunImageInput(const uint8_t* data, std::size_t size) {
     for (uint32_t i = 0; i < imageSize; ++i) image[i] = restSize ? rest[i % restSize] : 0;
 
     ClearMachineForTesting();
-    SilentHost host;
-    SetHost(&host);
-    const int result = LoadCartridge(WriteScratchFile(image, imageSize));
-    SetHost(nullptr);
+    const LoadResult loaded = Console::LoadBytes({image, imageSize});
     if (schemeChoice == 0) {
-        if (result != 0) return nullptr; // a rejected 12 KB image never runs
+        if (!loaded.Loaded()) return nullptr; // a rejected 12 KB image never runs
     } else {
         // A rejected 12 KB image leaves the RomImage alone: put it there to run it all the same.
-        if (result != 0) std::memcpy(RomImage, image, imageSize);
-        Machine.Cart.BankScheme = Schemes[schemeChoice - 1];
+        if (!loaded.Loaded()) std::memcpy(RomImage, image, imageSize);
+        Machine.Cart.BankScheme = SchemeHandlers[static_cast<std::size_t>(schemeChoice - 1)];
         FillStartingWindow(Machine.Cart.BankScheme, imageSize);
     }
     const BankHandler scheme = Machine.Cart.BankScheme;
 
     static HeadlessSurface surface;
-    StartEmulationRun();
+    cartridge_run::StartRun();
     for (int f = 0; f < frames; ++f) {
         if (static_cast<std::size_t>(f) < restSize) {
             const uint8_t event = data[size - 1 - f];
             const int key = Keys[event & 0x0F];
             if (event & 0x80 ? ApplyKeyDown(key) : ApplyKeyUp(key)) break; // Escape ends the run
         }
-        const RunStatus status = RunFrame(AddressSpace, surface.RowTable);
-        if (!OneOf(status, {StatusGoOn, StatusFrameEnd, StatusJammed}))
-            return Violation("RunFrame returned a status other than 0, 4 or -1", status);
+        const ConsoleFrame frame = cartridge_run::RunFrameWithSound(surface);
+        if (!OneOf(frame.Status, {StatusGoOn, StatusFrameEnd, StatusJammed}))
+            return Violation("a frame ended with a status other than 0, 4 or -1", frame.Status);
         if (const char* v = CheckMachineBounds()) return v;
         if (Machine.Cart.BankScheme != scheme) return Violation("the bank scheme changed during a run", 0);
-        GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
     }
     return nullptr;
 }

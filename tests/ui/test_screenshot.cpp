@@ -5,10 +5,8 @@
 
 #include <algorithm>
 
-#include "emulation/bus/cartridge.h"
+#include "bench/cartridge_run.h"
 #include "emulation/core/machine.h"
-#include "emulation/tia/audio/samples.h"
-#include "emulation/tia/video/frame.h"
 #include "ui/run_loop.h"
 #include "ui/screenshot.h"
 #include "ui_test_support.h"
@@ -49,13 +47,9 @@ TEST_F(Screenshots, TheSameFrameGivesTheSamePixelsAsTheHeadlessRunner) {
     ASSERT_TRUE(runner.waitForFinished(30000));
     ASSERT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().constData();
 
-    // The same frames through the emulation into the player's own surface.
-    ASSERT_EQ(LoadCartridge(QFile::encodeName(cartridge).constData()), 0);
-    StartEmulationRun();
-    for (int frame = 0; frame < Frames; ++frame) {
-        RunFrame(AddressSpace, Main->xmg.RowTables[0].data());
-        GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
-    }
+    // The same frames through the console into the player's own surface.
+    ASSERT_TRUE(cartridge_run::StartCartridge(QFile::encodeName(cartridge).toStdString()));
+    for (int frame = 0; frame < Frames; ++frame) cartridge_run::RunFrameWithSound(Main->xmg.RowTables[0].data());
 
     QString saved;
     ASSERT_TRUE(SaveScreenshot(Main->xmg.Surfaces[0], cartridge, When, saved)) << saved.toStdString();
