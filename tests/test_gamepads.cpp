@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "emulation/core/machine.h"
 #include "frontend/input_combiner.h"
 #include "frontend/key_map.h"
 #include "platform/sdl_gamepads.h"
@@ -19,7 +18,11 @@ struct InputBytes {
 void PrintTo(const InputBytes& b, std::ostream* out) {
     *out << std::hex << "{" << +b.Swcha << ", " << +b.Swchb << ", " << +b.Inpt4 << ", " << +b.Inpt5 << "}";
 }
-InputBytes Inputs() { return {Machine.SwchaInput, Machine.SwchbInput, Machine.Inpt4Input, Machine.Inpt5Input}; }
+// The bytes the next frame gets.
+InputBytes Inputs() {
+    const ConsoleInputs inputs = CurrentInputs();
+    return {inputs.Swcha, inputs.Swchb, inputs.Inpt4, inputs.Inpt5};
+}
 constexpr InputBytes Released{0xFF, 0x3F, 0x80, 0x80};
 
 // A pad of the game-controller type, as SDL would see one plugged in.
@@ -58,10 +61,9 @@ private:
 class Gamepads : public ::testing::Test {
 protected:
     void SetUp() override {
-        ClearMachineForTesting();
         UsePlayersSwapped(false);
         ASSERT_TRUE(InitGamepads()) << SDL_GetError();
-        ResetMachine(AddressSpace);
+        ResetInputs();
     }
     void TearDown() override {
         UsePlayersSwapped(false);
@@ -159,9 +161,9 @@ TEST_F(Gamepads, KeyAndGamepadHoldingTheSameInputLetGoOnlyWhenBothHave) {
     PollGamepads();
     pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
     PollGamepads();
-    EXPECT_EQ(Machine.SwchaInput, 0xBF);
+    EXPECT_EQ(Inputs().Swcha, 0xBF);
     ApplyKeyUp(VirtualKey::Left);
-    EXPECT_EQ(Machine.SwchaInput, 0xFF);
+    EXPECT_EQ(Inputs().Swcha, 0xFF);
     // Pad first, key released first; the same for fire and Reset.
     pad.Button(SDL_CONTROLLER_BUTTON_A, true);
     pad.Button(SDL_CONTROLLER_BUTTON_START, true);
@@ -173,24 +175,26 @@ TEST_F(Gamepads, KeyAndGamepadHoldingTheSameInputLetGoOnlyWhenBothHave) {
     EXPECT_EQ(Inputs(), (InputBytes{0xFF, 0x3E, 0x00, 0x80}));
     // F3 stays a toggle of the byte while the pad holds Reset.
     ApplyKeyDown(VirtualKey::F3);
-    EXPECT_EQ(Machine.SwchbInput, 0x36);
+    EXPECT_EQ(Inputs().Swchb, 0x36);
     pad.Button(SDL_CONTROLLER_BUTTON_A, false);
     pad.Button(SDL_CONTROLLER_BUTTON_START, false);
     PollGamepads();
     EXPECT_EQ(Inputs(), (InputBytes{0xFF, 0x37, 0x80, 0x80}));
 }
 
-TEST_F(Gamepads, ARunStartResetsTheBytesAndAHeldGamepadComesBackAtTheNextPoll) {
+// A run start gives the keyboard's bytes back as a console just reset has them, while a pad
+// that is still held keeps holding: the run's first frame already gets it.
+TEST_F(Gamepads, ARunStartLetsGoOfKeysAndTogglesWhileAHeldGamepadHoldsOn) {
     VirtualPad pad;
     pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
     PollGamepads();
     ApplyKeyDown(VirtualKey::Right);
     ApplyKeyDown(VirtualKey::F4);
     EXPECT_EQ(Inputs(), (InputBytes{0x6F, 0x7F, 0x80, 0x80}));
-    ResetMachine(AddressSpace); // the next run starts
-    EXPECT_EQ(Inputs(), Released);
-    PollGamepads();
+    ResetInputs(); // the next run starts
     EXPECT_EQ(Inputs(), (InputBytes{0xEF, 0x3F, 0x80, 0x80})); // the key and the toggle are gone
+    PollGamepads();
+    EXPECT_EQ(Inputs(), (InputBytes{0xEF, 0x3F, 0x80, 0x80}));
     ApplyKeyUp(VirtualKey::Right); // a release of a key held before the reset changes nothing
     EXPECT_EQ(Inputs(), (InputBytes{0xEF, 0x3F, 0x80, 0x80}));
     pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
@@ -216,12 +220,12 @@ TEST_F(Gamepads, SwappedPlayersSwapKeysAndGamepads) {
     };
     for (const Case& c : keys) {
         SCOPED_TRACE(c.Key);
-        ResetMachine(AddressSpace);
+        ResetInputs();
         ApplyKeyDown(c.Key);
         EXPECT_EQ(Inputs(), c.Held);
         ApplyKeyUp(c.Key);
     }
-    ResetMachine(AddressSpace);
+    ResetInputs();
     first.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
     first.Button(SDL_CONTROLLER_BUTTON_A, true);
     second.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
@@ -239,17 +243,16 @@ TEST_F(Gamepads, SwappedPlayersSwapKeysAndGamepads) {
 }
 
 TEST(KeyAssignments, RemappedKeysDriveTheirInputsAndSwapWithTheirPlayers) {
-    ClearMachineForTesting();
-    ResetMachine(AddressSpace);
+    ResetInputs();
     ASSERT_TRUE(UseKeys(WithKey(DefaultKeys, Player0Left, 'J')));
     ApplyKeyDown('J');
-    EXPECT_EQ(Machine.SwchaInput, 0xBF);
+    EXPECT_EQ(Inputs().Swcha, 0xBF);
     ApplyKeyUp('J');
     ApplyKeyDown(VirtualKey::Left); // no longer any input's key
-    EXPECT_EQ(Machine.SwchaInput, 0xFF);
+    EXPECT_EQ(Inputs().Swcha, 0xFF);
     UsePlayersSwapped(true);
     ApplyKeyDown('J');
-    EXPECT_EQ(Machine.SwchaInput, 0xFB);
+    EXPECT_EQ(Inputs().Swcha, 0xFB);
     UsePlayersSwapped(false);
     EXPECT_TRUE(UseKeys(DefaultKeys));
 }

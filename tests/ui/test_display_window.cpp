@@ -1,7 +1,6 @@
 #include <QPainter>
 #include <QTest>
 
-#include "emulation/core/machine.h"
 #include "frontend/key_map.h"
 #include "frontend/surface.h"
 #include "ui/run_loop.h"
@@ -14,13 +13,17 @@ struct InputBytes {
     bool operator==(const InputBytes&) const = default;
 };
 
-InputBytes Inputs() { return {Machine.SwchaInput, Machine.SwchbInput, Machine.Inpt4Input, Machine.Inpt5Input}; }
+// The bytes the next frame gets.
+InputBytes Inputs() {
+    const ConsoleInputs inputs = CurrentInputs();
+    return {inputs.Swcha, inputs.Swchb, inputs.Inpt4, inputs.Inpt5};
+}
 
 class DisplayWindowInput : public PlayerWindows {
 protected:
     void SetUp() override {
         PlayerWindows::SetUp();
-        ResetMachine(AddressSpace); // input bytes at their run-start values
+        ResetInputs(); // input bytes at their run-start values
     }
 };
 
@@ -55,7 +58,7 @@ TEST_F(DisplayWindowInput, EveryKeyOfTheTableChangesItsByteOnPressAndRelease) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.QtKey);
-        ResetMachine(AddressSpace);
+        ResetInputs();
         QKeyEvent press(QEvent::KeyPress, c.QtKey, c.Modifiers);
         QApplication::sendEvent(Display.get(), &press);
         EXPECT_TRUE(press.isAccepted());
@@ -81,7 +84,7 @@ TEST_F(DisplayWindowInput, AutoRepeatRepeatsTheHeldKeysPressOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.QtKey);
-        ResetMachine(AddressSpace);
+        ResetInputs();
         SendKey(Display.get(), c.QtKey, true, {}, true); // a repeated press alone presses the key
         EXPECT_EQ(Inputs(), c.Held);
         for (int repeat = 0; repeat < 2; ++repeat) { // Qt's auto-repeat: a release and a press, both marked
@@ -98,7 +101,7 @@ TEST_F(DisplayWindowInput, AToggleSwitchFlipsOncePerPhysicalPressHoweverLongItIs
     const std::pair<int, uint8_t> toggles[] = {{Qt::Key_F3, 0x08}, {Qt::Key_F4, 0x40}, {Qt::Key_F5, 0x80}};
     for (const auto& [qtKey, bit] : toggles) {
         SCOPED_TRACE(qtKey);
-        ResetMachine(AddressSpace);
+        ResetInputs();
         const uint8_t flipped = static_cast<uint8_t>(0x3F ^ bit);
         SendKey(Display.get(), qtKey, true);
         for (int repeat = 0; repeat < 3; ++repeat) {
@@ -106,12 +109,12 @@ TEST_F(DisplayWindowInput, AToggleSwitchFlipsOncePerPhysicalPressHoweverLongItIs
             SendKey(Display.get(), qtKey, true, {}, true);
         }
         SendKey(Display.get(), qtKey, false);
-        EXPECT_EQ(Machine.SwchbInput, flipped);
+        EXPECT_EQ(Inputs().Swchb, flipped);
         SendKey(Display.get(), qtKey, true, {}, true); // a stray repeat without a press: nothing
-        EXPECT_EQ(Machine.SwchbInput, flipped);
+        EXPECT_EQ(Inputs().Swchb, flipped);
         SendKey(Display.get(), qtKey, true); // the next press flips it back
         SendKey(Display.get(), qtKey, false);
-        EXPECT_EQ(Machine.SwchbInput, 0x3F);
+        EXPECT_EQ(Inputs().Swchb, 0x3F);
     }
 }
 
@@ -133,9 +136,9 @@ TEST_F(DisplayWindowInput, MouseZonesOfA480By420ClientArea) {
         SCOPED_TRACE(testing::Message() << c.At.x() << "," << c.At.y());
         QTest::mousePress(Display.get(), Qt::LeftButton, {}, c.At);
         EXPECT_EQ(MouseSwitchMask, c.Mask);
-        EXPECT_EQ(Machine.SwchbInput, c.SwchbWhileHeld);
+        EXPECT_EQ(Inputs().Swchb, c.SwchbWhileHeld);
         QTest::mouseRelease(Display.get(), Qt::LeftButton, {}, c.At);
-        EXPECT_EQ(Machine.SwchbInput, 0x3F);
+        EXPECT_EQ(Inputs().Swchb, 0x3F);
     }
 }
 
@@ -143,14 +146,14 @@ TEST_F(DisplayWindowInput, AReleaseOutsideTheWindowStillReleasesTheSwitch) {
     Display->show();
     Display->resize(480, 420);
     QTest::mousePress(Display.get(), Qt::RightButton, {}, QPoint(20, 5));
-    EXPECT_EQ(Machine.SwchbInput, 0x3E);
+    EXPECT_EQ(Inputs().Swchb, 0x3E);
     QTest::mouseRelease(Display.get(), Qt::RightButton, {}, QPoint(-30, 900));
-    EXPECT_EQ(Machine.SwchbInput, 0x3F);
+    EXPECT_EQ(Inputs().Swchb, 0x3F);
     // The mask stays: a later release alone also lets go of a Reset held with F1.
     SendKey(Display.get(), Qt::Key_F1, true);
-    EXPECT_EQ(Machine.SwchbInput, 0x3E);
+    EXPECT_EQ(Inputs().Swchb, 0x3E);
     QTest::mouseRelease(Display.get(), Qt::LeftButton, {}, QPoint(300, 300));
-    EXPECT_EQ(Machine.SwchbInput, 0x3F);
+    EXPECT_EQ(Inputs().Swchb, 0x3F);
 }
 
 TEST_F(DisplayWindowInput, StartsAt480By450AndKeepsWithinItsSizeLimits) {

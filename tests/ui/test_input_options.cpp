@@ -9,7 +9,6 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "emulation/core/machine.h"
 #include "frontend/key_map.h"
 #include "frontend/key_names.h"
 #include "ui/keyboard_dialog.h"
@@ -40,7 +39,7 @@ protected:
         ForgetChoices();
         PlayerWindows::SetUp();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get())); // so no late activation takes the keys
-        ResetMachine(AddressSpace);
+        ResetInputs();
     }
     void TearDown() override {
         PlayerWindows::TearDown();
@@ -57,7 +56,7 @@ protected:
         Display = std::make_unique<TForm2>();
         About = std::make_unique<TAboutBox>();
         Main->show();
-        ResetMachine(AddressSpace);
+        ResetInputs();
     }
 
     TKeyboardDialog* OpenKeyboard() {
@@ -81,10 +80,10 @@ protected:
     static void Select(TKeyboardDialog* dialog, ConsoleInput input) { dialog->KeyList->selectRow(TKeyboardDialog::RowOf(input)); }
 
     // The byte a key changes in the display window, pressed and held.
-    uint8_t WhilePressedInGame(int qtKey, uint8_t MachineState::*byte) {
-        ResetMachine(AddressSpace);
+    uint8_t WhilePressedInGame(int qtKey, uint8_t ConsoleInputs::*byte) {
+        ResetInputs();
         SendKey(Display.get(), qtKey, true);
-        const uint8_t held = Machine.*byte;
+        const uint8_t held = CurrentInputs().*byte;
         SendKey(Display.get(), qtKey, false);
         return held;
     }
@@ -131,15 +130,15 @@ TEST_F(InputOptions, AKeyPressedOnASelectedRowBecomesItsKeyInTheGameAndAfterARes
     EXPECT_EQ(KeyShown(dialog, Player0Up), QStringLiteral("W")); // took the key's place
     EXPECT_TRUE(dialog->Status->text().contains(QStringLiteral("W")));
 
-    EXPECT_EQ(WhilePressedInGame(Qt::Key_J, &MachineState::Inpt4Input), 0x00);
-    EXPECT_EQ(WhilePressedInGame(Qt::Key_Space, &MachineState::Inpt4Input), 0x80);
-    EXPECT_EQ(WhilePressedInGame(Qt::Key_Up, &MachineState::SwchaInput), 0xFE);
-    EXPECT_EQ(WhilePressedInGame(Qt::Key_W, &MachineState::SwchaInput), 0xEF);
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_J, &ConsoleInputs::Inpt4), 0x00);
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_Space, &ConsoleInputs::Inpt4), 0x80);
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_Up, &ConsoleInputs::Swcha), 0xFE);
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_W, &ConsoleInputs::Swcha), 0xEF);
 
     const KeyAssignment chosen = KeysInUse();
     Restart();
     EXPECT_EQ(KeysInUse(), chosen);
-    EXPECT_EQ(WhilePressedInGame(Qt::Key_J, &MachineState::Inpt4Input), 0x00);
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_J, &ConsoleInputs::Inpt4), 0x00);
     dialog = OpenKeyboard();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(KeyShown(dialog, Player0Fire), QStringLiteral("J"));
@@ -177,7 +176,7 @@ TEST_F(InputOptions, DefaultsPutsBackTheStandardKeysAndKeepsThem) {
     EXPECT_EQ(KeyShown(dialog, Player1Right), QStringLiteral("D"));
     Restart();
     EXPECT_EQ(KeysInUse(), DefaultKeys);
-    EXPECT_EQ(WhilePressedInGame(Qt::Key_F2, &MachineState::SwchbInput), 0x3D);
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_F2, &ConsoleInputs::Swchb), 0x3D);
 }
 
 TEST_F(InputOptions, PlayersShowsACheckMarkWhileSwappedAndKeepsItAfterARestart) {
@@ -185,17 +184,17 @@ TEST_F(InputOptions, PlayersShowsACheckMarkWhileSwappedAndKeepsItAfterARestart) 
     EXPECT_FALSE(Main->PlayerSwap1->isChecked());
     Main->PlayerSwap1->trigger();
     EXPECT_TRUE(Main->PlayerSwap1->isChecked());
-    EXPECT_EQ(WhilePressedInGame(Qt::Key_Left, &MachineState::SwchaInput), 0xFB); // player 1 left
-    EXPECT_EQ(WhilePressedInGame(Qt::Key_Control, &MachineState::Inpt4Input), 0x00);
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_Left, &ConsoleInputs::Swcha), 0xFB); // player 1 left
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_Control, &ConsoleInputs::Inpt4), 0x00);
 
     Restart();
     EXPECT_TRUE(Main->PlayerSwap1->isChecked());
-    EXPECT_EQ(WhilePressedInGame(Qt::Key_A, &MachineState::SwchaInput), 0xBF); // player 0 left
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_A, &ConsoleInputs::Swcha), 0xBF); // player 0 left
     Main->PlayerSwap1->trigger();
     EXPECT_FALSE(Main->PlayerSwap1->isChecked());
     Restart();
     EXPECT_FALSE(Main->PlayerSwap1->isChecked());
-    EXPECT_EQ(WhilePressedInGame(Qt::Key_Left, &MachineState::SwchaInput), 0xBF);
+    EXPECT_EQ(WhilePressedInGame(Qt::Key_Left, &ConsoleInputs::Swcha), 0xBF);
     EXPECT_TRUE(Messages.isEmpty());
 }
 
@@ -230,7 +229,7 @@ TEST_F(InputOptions, AnUnusableSettingsFileGivesTheDefaultsQuietly) {
         EXPECT_EQ(KeysInUse(), DefaultKeys);
         EXPECT_FALSE(PlayersSwapped());
         EXPECT_FALSE(Main->PlayerSwap1->isChecked());
-        EXPECT_EQ(WhilePressedInGame(Qt::Key_Space, &MachineState::Inpt4Input), 0x00);
+        EXPECT_EQ(WhilePressedInGame(Qt::Key_Space, &ConsoleInputs::Inpt4), 0x00);
     }
     // Choices made after an unreadable file was read go nowhere, quietly.
     Main->PlayerSwap1->trigger();

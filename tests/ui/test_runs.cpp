@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "emulation/core/machine.h"
+#include "frontend/input_combiner.h"
 #include "frontend/surface.h"
 #include "emulation/tia/audio/sound_output.h"
 #include "ui/run_loop.h"
@@ -160,7 +161,7 @@ TEST_F(GameRuns, AGameLoadedDuringARunTakesTheKeyboardFocus) {
             EXPECT_EQ(QApplication::activeWindow(), Display.get());
             ASSERT_EQ(QApplication::focusWidget(), Display.get());
             SendKey(QApplication::focusWidget(), Qt::Key_Left, true);
-            EXPECT_EQ(Machine.SwchaInput, 0xBF);
+            EXPECT_EQ(CurrentInputs().Swcha, 0xBF);
             SendKey(QApplication::focusWidget(), Qt::Key_Escape, true);
         });
     });
