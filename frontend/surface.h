@@ -33,4 +33,7 @@ struct HeadlessSurface {
     uint8_t Pixels[SurfaceHeight][SurfaceWidth] = {};
     uint8_t* RowTable[SurfaceHeight] = {};
     HeadlessSurface() { BuildRowTable(&Pixels[0][0], SurfaceWidth, SurfaceHeight, RowTable); }
+    // The row table points into this surface's own pixels.
+    HeadlessSurface(const HeadlessSurface&) = delete;
+    HeadlessSurface& operator=(const HeadlessSurface&) = delete;
 };

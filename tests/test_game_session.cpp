@@ -34,6 +34,12 @@ struct FakeWindows : SessionWindows {
     void Close() override { ++Closes; }
     void GameLoaded(const std::string& path) override { Loaded.push_back(path); }
     std::string Caption() const { return Captions.empty() ? std::string() : Captions.back(); }
+    void Forget() {
+        Captions.clear();
+        Messages.clear();
+        Loaded.clear();
+        Stretches = Repaints = Shows = Focus = Closes = 0;
+    }
 };
 
 struct FakeSound : SessionSound {
@@ -297,7 +303,7 @@ TEST_F(GameSessionRules, AFileRefusedDuringARunLeavesThatGameExactlyAsItWas) {
     } refusals[] = {{"bad.bin", 1000, "Unsupported ROM size!"}, {"gone.bin", 0, "File not found!"}};
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.Name);
-        Windows = FakeWindows{};
+        Windows.Forget();
         GameStart bad = ChosenFile(refusal.Name, refusal.Bytes);
         if (refusal.Bytes == 0) fs::remove(bad.Path);
         When([this] { return Frames() >= 3; }, [&] {
