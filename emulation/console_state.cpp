@@ -1,9 +1,253 @@
+#include "emulation/console_state.h"
+
+#include <algorithm>
+#include <array>
+#include <concepts>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "emulation/bus/bank_schemes.h"
+#include "emulation/bus/riot.h"
 #include "emulation/console.h"
+#include "emulation/core/machine.h"
+#include "emulation/tia/video/registers.h"
+#include "emulation/tia/video/renderer.h"
+
+// A state holds MachineState and the AddressSpace image. What else the emulation keeps between
+// calls does not carry over from one frame to the next, so a state leaves it out:
+// - the renderer's line buffers (ObjectMask, the layers, LineBuffer) and Copies: each line clears
+//   or sets them after its horizontal blank, before anything reads them; a line that the frame's
+//   end cuts short is copied nowhere, and the next frame starts a new line. The player layers are
+//   never cleared, but a pixel of them is read only where that line's ObjectMask shows the player
+//   or its missile drawn there.
+// - SampleBuffer: every frame writes all of it.
+// - the loader's staging buffer, the host and the sound device, which belong to loading and to
+//   the front end.
+// - the RomImage: a state restores only onto the cartridge it was saved with, which the header's
+//   size and hash name. The bytes past RomSize are left over from earlier loads and no scheme of
+//   an image of that size reads them.
+
+namespace {
+
+using namespace StateFormat;
+
+// Pins the records' layout: a field added to one of them must get its place in Fields (and
+// MachineSize grow with it) before this compiles again.
+static_assert(sizeof(CpuState) == 16);
+static_assert(sizeof(TiaState) == 104);
+static_assert(sizeof(RiotState) == 24);
+static_assert(sizeof(ToneChannel) == 10 && sizeof(AudioState) == 24);
+static_assert(sizeof(CartridgeState) == 16);
+static_assert(sizeof(MachineState) == 1240);
+
+// The handler tables whose indices a state stores in place of the pointers.
+constexpr std::array<TimerTickHandler, 4> TimerTicks{Tick1, Tick8, Tick64, Tick1024};
+constexpr std::array<const uint8_t*, 2> Priorities{PriorityNormal, PriorityPlayfieldFirst};
+
+template <std::unsigned_integral T>
+void Put(uint8_t* at, T value) {
+    for (std::size_t i = 0; i < sizeof(T); ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+template <std::unsigned_integral T>
+T Get(const uint8_t* at) {
+    uint64_t value = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) value |= uint64_t{at[i]} << (8 * i);
+    return static_cast<T>(value);
+}
+
+// Every field of the machine in the state's order, for writing (M const) and reading alike, so
+// that the two cannot drift apart. A signed field is stored as its two's-complement bytes; a
+// handler as a one-byte index into its table. The cartridge's size is the header's.
+template <class Io, class M>
+constexpr void Fields(Io& io, M& m) {
+    auto& cpu = m.Cpu;
+    io(cpu.A); io(cpu.X); io(cpu.Y); io(cpu.P); io(cpu.PC); io(cpu.S);
+    io(cpu.InstructionCycles); io(cpu.CurrentStatus);
+    for (auto& bytes : m.TraceBytes) io(bytes);
+    io(m.TraceIndex);
+    io(m.CyclesInLine); io(m.NextCpuPixel); io(m.WsyncHalt); io(m.LineCounter); io(m.FrameCounter);
+    io(m.SwchaInput); io(m.SwchbInput); io(m.Inpt4Input); io(m.Inpt5Input); io(m.Paddle0Position);
+
+    auto& tia = m.Tia;
+    for (auto& nibbles : tia.PfNibbles) io(nibbles);
+    io(tia.PfRightBase); io(tia.ScoreMode);
+    io.Handler(tia.ActivePriority, Priorities);
+    io(tia.ColorBk); io(tia.ColorPf); io(tia.ColorP1); io(tia.ColorP0);
+    io(tia.BallWidth); io(tia.P0PixelWidth); io(tia.P1PixelWidth); io(tia.M0Width); io(tia.M1Width);
+    io(tia.P0Copies); io(tia.P1Copies); io(tia.P0CopySpacing); io(tia.P1CopySpacing);
+    io(tia.MotionBl); io(tia.MotionP0); io(tia.MotionM0); io(tia.MotionP1); io(tia.MotionM1);
+    io(tia.PosBl); io(tia.PosP0); io(tia.PosM0); io(tia.PosP1); io(tia.PosM1);
+    io(tia.OldGrp0); io(tia.OldGrp1); io(tia.OldEnabl); io(tia.CollisionWord);
+    io(tia.VblankOn); io(tia.CopyEnableWritten);
+
+    auto& riot = m.Riot;
+    io(riot.TimerCount); io(riot.TimerPrescale);
+    io.Handler(riot.TimerTick, TimerTicks);
+    io(riot.TimerExpired);
+
+    for (auto& channel : m.Audio.Channel) {
+        io(channel.ToneDivider); io(channel.ToneCounter); io(channel.ToneVolume); io(channel.ToneLevel);
+        io(channel.Poly4); io(channel.Poly5); io(channel.Poly9);
+    }
+    io(m.Audio.SampleStep); io(m.Audio.SampleAccumulator);
+
+    io.Handler(m.Cart.BankScheme, SchemeHandlers);
+    io(m.Cart.RomChecksum);
+}
+
+struct FieldCounter {
+    std::size_t Bytes = 0;
+    template <std::integral T>
+    constexpr void operator()(const T&) { Bytes += sizeof(T); }
+    template <class H, std::size_t N>
+    constexpr void Handler(H, const std::array<H, N>&) { Bytes += 1; }
+};
+
+static_assert([] {
+    FieldCounter counter;
+    const MachineState machine{};
+    Fields(counter, machine);
+    return counter.Bytes;
+}() == MachineSize);
+
+class FieldWriter {
+public:
+    explicit FieldWriter(uint8_t* at) : At(at) {}
+
+    template <std::integral T>
+    void operator()(T value) {
+        Put(At, static_cast<std::make_unsigned_t<T>>(value));
+        At += sizeof(T);
+    }
+    // A handler outside its table (only a test can install one) is stored as the table's size,
+    // which RestoreState refuses.
+    template <class H, std::size_t N>
+    void Handler(H handler, const std::array<H, N>& table) {
+        static_assert(N < 256);
+        (*this)(static_cast<uint8_t>(std::find(table.begin(), table.end(), handler) - table.begin()));
+    }
+
+private:
+    uint8_t* At;
+};
+
+class FieldReader {
+public:
+    explicit FieldReader(const uint8_t* at) : At(at) {}
+
+    template <std::integral T>
+    void operator()(T& value) {
+        value = static_cast<T>(Get<std::make_unsigned_t<T>>(At));
+        At += sizeof(T);
+    }
+    template <class H, std::size_t N>
+    void Handler(H& handler, const std::array<H, N>& table) {
+        const uint8_t index = *At++;
+        if (index < N)
+            handler = table[index];
+        else
+            OutOfRange = true;
+    }
+
+    bool OutOfRange = false;
+
+private:
+    const uint8_t* At;
+};
+
+template <class T, std::size_t N>
+bool OneOf(const T (&values)[N], T value) {
+    return std::find(std::begin(values), std::end(values), value) != std::end(values);
+}
+
+// What the register writes and the beam can give between frames (the bands the run fuzz test
+// holds the machine to between frames). A state whose checksum is right but whose fields are not,
+// one made by hand, would otherwise take the renderer outside its buffers and tables: a width or
+// the playfield's base indexes them, and a motion, position or cycle count far out overflows the
+// beam's arithmetic.
+constexpr int32_t CycleBand = 160;
+constexpr int32_t PositionLimit = 512;
+
+bool IsPlayerPattern(uint8_t copies, int32_t spacing, uint8_t pixelWidth) {
+    return std::any_of(std::begin(PlayerPatterns), std::end(PlayerPatterns), [&](const PlayerPattern& p) {
+        return p.Copies == copies && p.Spacing == spacing && p.PixelsPerBit == pixelWidth;
+    });
+}
+
+bool WithinBands(const MachineState& m) {
+    const TiaState& t = m.Tia;
+    if (t.PfRightBase != 0 && t.PfRightBase != 5) return false;
+    for (const uint8_t width : {t.BallWidth, t.M0Width, t.M1Width})
+        if (!OneOf(ObjectWidths, width)) return false;
+    if (!IsPlayerPattern(t.P0Copies, t.P0CopySpacing, t.P0PixelWidth) ||
+        !IsPlayerPattern(t.P1Copies, t.P1CopySpacing, t.P1PixelWidth))
+        return false;
+    for (const int32_t motion : {t.MotionBl, t.MotionP0, t.MotionM0, t.MotionP1, t.MotionM1})
+        if (motion < MotionOf(0x70) || motion > MotionOf(0x80)) return false;
+    for (const int32_t position : {t.PosBl, t.PosP0, t.PosM0, t.PosP1, t.PosM1})
+        if (position < 0 || position >= PositionLimit) return false;
+    return m.CyclesInLine >= -CycleBand && m.CyclesInLine <= CycleBand;
+}
+
+// The cartridge's hash, kept with a copy of the bytes it was taken of. Every save and restore
+// needs it, and hashing is the slow part of both: a 16 KB image takes longer than the rest of a
+// state. Comparing with the copy is fast and sees any change to the RomImage, a load's or a test's.
+uint64_t CartridgeHash() {
+    static uint8_t hashedImage[RomImageSize];
+    static std::size_t hashedSize = 0;
+    static uint64_t hash = FnvOffsetBasis;
+    const std::size_t size = std::min<std::size_t>(Machine.Cart.RomSize, RomImageSize);
+    if (size != hashedSize || std::memcmp(hashedImage, RomImage, size) != 0) {
+        std::memcpy(hashedImage, RomImage, size);
+        hashedSize = size;
+        hash = Fnv1a64(std::span<const uint8_t>(RomImage, size));
+    }
+    return hash;
+}
+
+} // namespace
 
 namespace Console {
 
-std::vector<uint8_t> SaveState() { return {}; }
+void SaveStateTo(std::span<uint8_t, Size> out) {
+    uint8_t* const state = out.data();
+    std::memcpy(state + MagicOffset, Magic, sizeof Magic);
+    Put(state + VersionOffset, Version);
+    Put(state + RomSizeOffset, Machine.Cart.RomSize);
+    Put(state + RomHashOffset, CartridgeHash());
+    FieldWriter writer(state + MachineOffset);
+    Fields(writer, std::as_const(Machine));
+    std::memcpy(state + MemoryOffset, AddressSpace, AddressSpaceSize);
+    Put(state + ChecksumOffset, Fnv1a64(out.first(ChecksumOffset)));
+}
 
-bool RestoreState(std::span<const uint8_t>) { return false; }
+std::vector<uint8_t> SaveState() {
+    std::vector<uint8_t> state(Size);
+    SaveStateTo(std::span<uint8_t, Size>(state.data(), Size));
+    return state;
+}
+
+bool RestoreState(std::span<const uint8_t> state) {
+    if (state.size() != Size) return false;
+    const uint8_t* const bytes = state.data();
+    if (std::memcmp(bytes + MagicOffset, Magic, sizeof Magic) != 0) return false;
+    if (Get<uint16_t>(bytes + VersionOffset) != Version) return false;
+    if (Get<uint64_t>(bytes + ChecksumOffset) != Fnv1a64(state.first(ChecksumOffset))) return false;
+    const uint32_t romSize = Get<uint32_t>(bytes + RomSizeOffset);
+    if (romSize != Machine.Cart.RomSize || Get<uint64_t>(bytes + RomHashOffset) != CartridgeHash())
+        return false;
+
+    // Read into a copy first: a refused state leaves the machine as it was.
+    MachineState restored{};
+    FieldReader reader(bytes + MachineOffset);
+    Fields(reader, restored);
+    if (reader.OutOfRange || !WithinBands(restored)) return false;
+    restored.Cart.RomSize = romSize;
+    Machine = restored;
+    std::memcpy(AddressSpace, bytes + MemoryOffset, AddressSpaceSize);
+    return true;
+}
 
 } // namespace Console
