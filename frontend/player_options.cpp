@@ -61,11 +61,9 @@ constexpr void WritePlayerUsage(TextBuilder& text) {
              "Exit status: 0 normally, 2 for bad arguments.\n");
 }
 
-constexpr auto PlayerUsageText = BuildText<WritePlayerUsage>();
-
 } // namespace
 
-const char* const PlayerUsage = PlayerUsageText.data();
+const char* const PlayerUsage = BuiltText<WritePlayerUsage>.data();
 
 PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error) {
     bool optionsEnded = false;

@@ -45,3 +45,7 @@ constexpr auto BuildText() {
     Write(builder);
     return text;
 }
+
+// The built text, one per Write, kept for the program's life.
+template <void (*Write)(TextBuilder&)>
+inline constexpr auto BuiltText = BuildText<Write>();

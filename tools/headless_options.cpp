@@ -39,11 +39,9 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
              "             3 PNG or WAV file not written.\n");
 }
 
-constexpr auto HeadlessUsageText = BuildText<WriteHeadlessUsage>();
-
 } // namespace
 
-const char* const HeadlessUsage = HeadlessUsageText.data();
+const char* const HeadlessUsage = BuiltText<WriteHeadlessUsage>.data();
 
 namespace {
 
