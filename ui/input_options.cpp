@@ -2,6 +2,9 @@
 
 #include <QAction>
 
+#include <array>
+#include <optional>
+
 #include "frontend/key_map.h"
 #include "frontend/key_names.h"
 #include "ui/keyboard_dialog.h"
@@ -16,14 +19,43 @@ QString KeySettingName(ConsoleInput input) {
 
 const QString SwappedSettingName = QStringLiteral("Players/Swapped");
 
+// A stored key is used when it is a number, a key with a name that may be given, and no key that
+// an earlier stored row or a row left at its standard key already has. Any other stored value is
+// dropped alone: its row takes its standard key if that is free, else the first free key.
 KeyAssignment ReadKeys(const QSettings& settings) {
-    KeyAssignment keys = DefaultKeys;
-    for (std::size_t row = 0; row < keys.size(); ++row) {
-        const QVariant stored = settings.value(KeySettingName(static_cast<ConsoleInput>(row)));
-        if (!stored.isValid()) continue;
+    constexpr std::size_t Rows = DefaultKeys.size();
+    std::array<std::optional<int>, Rows> stored{};
+    std::array<bool, Rows> dropped{};
+    for (std::size_t row = 0; row < Rows; ++row) {
+        const QVariant value = settings.value(KeySettingName(static_cast<ConsoleInput>(row)));
+        if (!value.isValid()) continue;
         bool isNumber = false;
-        keys[row] = stored.toString().toInt(&isNumber);
-        if (!isNumber || !HasKeyName(keys[row])) return DefaultKeys;
+        const int key = value.toString().toInt(&isNumber);
+        if (isNumber && HasKeyName(key) && IsAssignableKey(key)) stored[row] = key;
+        else dropped[row] = true;
+    }
+    std::array<bool, 256> used{};
+    const auto use = [&used](int key) { used[static_cast<std::size_t>(key)] = true; };
+    const auto isUsed = [&used](int key) { return used[static_cast<std::size_t>(key)]; };
+    for (std::size_t row = 0; row < Rows; ++row)
+        if (!stored[row] && !dropped[row]) use(DefaultKeys[row]);
+    KeyAssignment keys = DefaultKeys;
+    for (std::size_t row = 0; row < Rows; ++row) {
+        if (!stored[row]) continue;
+        if (isUsed(*stored[row])) {
+            dropped[row] = true;
+            continue;
+        }
+        keys[row] = *stored[row];
+        use(keys[row]);
+    }
+    for (std::size_t row = 0; row < Rows; ++row) {
+        if (!dropped[row]) continue;
+        int key = DefaultKeys[row];
+        for (int candidate = 1; isUsed(key) && candidate < 256; ++candidate)
+            if (HasKeyName(candidate) && IsAssignableKey(candidate)) key = candidate;
+        keys[row] = key;
+        use(key);
     }
     return IsValidAssignment(keys) ? keys : DefaultKeys;
 }

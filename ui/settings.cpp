@@ -1,6 +1,55 @@
 #include "ui/settings.h"
 
-std::unique_ptr<QSettings> OpenSettings() {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tenbrook"),
-                                       QStringLiteral("Tenbrook"));
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+bool Reported = false;
+
+// QSettings says only that access failed: a trial write in the same place gives the reason.
+QString WhyNotWritable(const QString& fileName) {
+    const QFileInfo file(fileName);
+    if (!QFileInfo(file.path()).isDir())
+        return QStringLiteral("its folder %1 cannot be made").arg(QDir::toNativeSeparators(file.path()));
+    if (file.isDir()) return QStringLiteral("a folder has its name");
+    QSaveFile trial(fileName);
+    if (!trial.open(QIODevice::WriteOnly)) return trial.errorString();
+    trial.cancelWriting();
+    return QStringLiteral("the file could not be written");
 }
+
+void ReportWriteFailure(const QString& fileName) {
+    if (Reported) return;
+    Reported = true;
+    const QString text = QStringLiteral("Settings cannot be saved in %1: %2. Changes last until the player closes.")
+                             .arg(QDir::toNativeSeparators(fileName), WhyNotWritable(fileName));
+    std::fprintf(stderr, "tenbrook: %s\n", text.toLocal8Bit().constData());
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || QCoreApplication::closingDown()) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false); // a game may be running: it goes on
+    box->setObjectName(QStringLiteral("SettingsWriteReport"));
+    box->show();
+}
+
+} // namespace
+
+void SettingsWriter::operator()(QSettings* settings) const {
+    settings->sync();
+    if (settings->status() == QSettings::AccessError) ReportWriteFailure(settings->fileName());
+    delete settings;
+}
+
+SettingsHandle OpenSettings() {
+    return SettingsHandle(new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tenbrook"),
+                                        QStringLiteral("Tenbrook")));
+}
+
+bool SettingsWriteReported() { return Reported; }
+void ForgetSettingsWriteReport() { Reported = false; }

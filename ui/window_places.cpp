@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "ui/settings.h"
 
 namespace {
@@ -51,10 +54,17 @@ private:
     QTimer Delay;
 };
 
-bool OnAScreen(const QRect& frame) {
+// In 64 bits: a damaged settings file may hold any int, and the window's far corner must not
+// overflow on the way.
+bool OnAScreen(QPoint position, QSize size) {
+    const int64_t left = position.x(), top = position.y();
+    const int64_t right = left + size.width(), bottom = top + size.height();
     for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect shared = screen->availableGeometry().intersected(frame);
-        if (shared.width() >= VisibleMargin && shared.height() >= VisibleMargin) return true;
+        const QRect area = screen->availableGeometry();
+        const int64_t areaLeft = area.x(), areaTop = area.y();
+        const int64_t sharedWidth = std::min(right, areaLeft + area.width()) - std::max(left, areaLeft);
+        const int64_t sharedHeight = std::min(bottom, areaTop + area.height()) - std::max(top, areaTop);
+        if (sharedWidth >= VisibleMargin && sharedHeight >= VisibleMargin) return true;
     }
     return false;
 }
@@ -69,7 +79,7 @@ void RestoreWindowPosition(QWidget& window, const QString& group) {
     const QVariant saved = OpenSettings()->value(Key(group, "Position"));
     if (!saved.canConvert<QPoint>()) return;
     const QPoint position = saved.toPoint();
-    if (OnAScreen(QRect(position, window.frameGeometry().size()))) window.move(position);
+    if (OnAScreen(position, window.frameGeometry().size())) window.move(position);
 }
 
 void RestoreWindowPlace(QWidget& window, const QString& group, QSize smallest, QSize largest) {

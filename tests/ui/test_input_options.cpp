@@ -9,8 +9,14 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
 #include "frontend/key_map.h"
 #include "frontend/key_names.h"
+#include "ui/input_options.h"
 #include "ui/keyboard_dialog.h"
 #include "ui/qt_keys.h"
 #include "ui/run_loop.h"
@@ -198,7 +204,7 @@ TEST_F(InputOptions, PlayersShowsACheckMarkWhileSwappedAndKeepsItAfterARestart) 
     EXPECT_TRUE(Messages.isEmpty());
 }
 
-TEST_F(InputOptions, AnUnusableSettingsFileGivesTheDefaultsQuietly) {
+TEST_F(InputOptions, AnUnusableSettingsFileGivesTheDefaults) {
     struct Case {
         const char* Name;
         QByteArray Contents; // empty: a folder where the file should be
@@ -231,7 +237,7 @@ TEST_F(InputOptions, AnUnusableSettingsFileGivesTheDefaultsQuietly) {
         EXPECT_FALSE(Main->PlayerSwap1->isChecked());
         EXPECT_EQ(WhilePressedInGame(Qt::Key_Space, &ConsoleInputs::Inpt4), 0x00);
     }
-    // Choices made after an unreadable file was read go nowhere, quietly.
+    // Choices made after an unreadable file was read go nowhere; the failure is reported once.
     Main->PlayerSwap1->trigger();
     EXPECT_TRUE(Main->PlayerSwap1->isChecked());
     TKeyboardDialog* dialog = OpenKeyboard();
@@ -239,6 +245,100 @@ TEST_F(InputOptions, AnUnusableSettingsFileGivesTheDefaultsQuietly) {
     Select(dialog, Player0Fire);
     Press(Qt::Key_J);
     EXPECT_EQ(KeyShown(dialog, Player0Fire), QStringLiteral("J"));
+    EXPECT_TRUE(Messages.isEmpty()); // no box waits for an answer
+    EXPECT_TRUE(SettingsWriteReported());
+}
+
+TEST_F(InputOptions, ABadStoredKeyDropsThatKeyAloneAndTheOthersStay) {
+    // Custom keys, one of which (Player0Fire on the Left arrow) holds another row's standard key.
+    KeyAssignment custom = WithKey(DefaultKeys, Player0Fire, DefaultKeys[Player0Left]);
+    custom = WithKey(custom, Player1Up, 'J');
+    custom = WithKey(custom, Player0Right, 'K');
+    ASSERT_TRUE(UseKeys(custom));
+    SaveKeySettings();
+    struct Case {
+        const char* Name;
+        ConsoleInput Row;
+        const char* Value;
+        bool StandardIsFree;
+    };
+    const Case cases[] = {
+        {"no number", Player0Right, "banana", true},
+        {"a player key", Player0Right, "27", true},
+        {"a code no key has", Player0Right, "7", true},
+        {"an earlier stored row's key", Player1Fire, "74", true}, // 'J', Player1Up's
+        {"its standard key taken", Player0Left, "banana", false}, // Player0Fire has the Left arrow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(UseKeys(custom));
+        SaveKeySettings();
+        {
+            const auto settings = OpenSettings();
+            settings->setValue(QStringLiteral("Keyboard/") + QString::fromLatin1(ConsoleInputSettingsName(c.Row)),
+                               QString::fromLatin1(c.Value));
+        }
+        Restart();
+        const KeyAssignment& keys = KeysInUse();
+        EXPECT_TRUE(IsValidAssignment(keys));
+        for (std::size_t row = 0; row < keys.size(); ++row) {
+            if (row != c.Row) EXPECT_EQ(keys[row], custom[row]) << ConsoleInputSettingsName(static_cast<ConsoleInput>(row));
+        }
+        if (c.StandardIsFree) EXPECT_EQ(keys[c.Row], DefaultKeys[c.Row]);
+        // The next change in Options > Keyboard writes the kept keys, not the standard ones.
+        SaveKeySettings();
+        Restart();
+        EXPECT_EQ(KeysInUse(), keys);
+    }
+    EXPECT_FALSE(SettingsWriteReported());
+}
+
+TEST_F(InputOptions, ASettingsFolderThatCannotBeWrittenIsReportedOncePerRunAndThePlayerGoesOn) {
+    const QString folder = QFileInfo(SettingsPath()).path();
+    struct Case {
+        const char* Name;
+        std::function<bool()> Spoil, Mend;
+    };
+    const Case cases[] = {
+        // A file where the folder should be stops root too, who writes through permissions.
+        {"a file in the folder's place",
+         [folder] { return QDir(folder).removeRecursively() && QFile(folder).open(QIODevice::WriteOnly); },
+         [folder] { return QFile::remove(folder); }},
+        {"a read-only folder",
+         [folder] {
+             return QDir().mkpath(folder) &&
+                    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         },
+         [folder] { return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (std::string(c.Name) == "a read-only folder" && geteuid() == 0) continue; // root writes anyway
+        ASSERT_TRUE(c.Spoil());
+        ForgetSettingsWriteReport(); // a new run
+        testing::internal::CaptureStderr();
+        Main->PlayerSwap1->trigger();
+        Main->PlayerSwap1->trigger();
+        Main->PlayerSwap1->trigger();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(c.Mend());
+        EXPECT_TRUE(PlayersSwapped()); // the choice holds for this run
+        std::size_t reports = 0; // the offscreen platform has things of its own to say
+        for (std::size_t at = said.find("tenbrook: "); at != std::string::npos; at = said.find("tenbrook: ", at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1U) << said;
+        EXPECT_NE(said.find(QDir::toNativeSeparators(SettingsPath()).toStdString()), std::string::npos) << said;
+        EXPECT_NE(said.find(": ", said.find(".conf")), std::string::npos) << said; // and the reason
+        QWidget* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QStringLiteral("SettingsWriteReport") && window->isVisible()) box = window;
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isModal());
+        box->close();
+        Main->PlayerSwap1->trigger();
+        EXPECT_FALSE(PlayersSwapped());
+    }
     EXPECT_TRUE(Messages.isEmpty());
 }
 

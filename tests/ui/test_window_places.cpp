@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <limits>
+
 #include "ui/settings.h"
 #include "ui/window_places.h"
 #include "ui_test_support.h"
@@ -76,14 +78,23 @@ TEST_F(RememberedWindows, MovesResizesAndHidingAreKeptForTheNextStart) {
 
 TEST_F(RememberedWindows, APositionOffEveryScreenIsNotUsed) {
     const QPoint centred = Main->pos();
-    Restart([] {
-        Store(QStringLiteral("MainWindow/Position"), QPoint(5000, -3000));
-        Store(QStringLiteral("DisplayWindow/Position"), QPoint(-2000, 100));
-    });
-    EXPECT_EQ(Main->pos(), centred);
     const QPoint displayDefault = Display->pos(); // centred by its constructor
-    ShowDisplay();
-    EXPECT_EQ(Display->pos(), displayDefault);
+    constexpr int Most = std::numeric_limits<int>::max(), Least = std::numeric_limits<int>::min();
+    // The extremes would overflow a rectangle's far corner (the sanitizer build stops there).
+    const QPoint places[] = {{5000, -3000}, {-2000, 100}, {Most, Most}, {Least, Least}, {Most, 0}, {0, Least},
+                             {Least, Most}};
+    for (const QPoint& place : places) {
+        SCOPED_TRACE(testing::Message() << place.x() << "," << place.y());
+        Restart([&place] {
+            Store(QStringLiteral("MainWindow/Position"), place);
+            Store(QStringLiteral("DisplayWindow/Position"), place);
+            Store(QStringLiteral("DisplayWindow/Size"), QSize(Most, Most));
+        });
+        EXPECT_EQ(Main->pos(), centred);
+        ShowDisplay();
+        EXPECT_EQ(Display->pos(), displayDefault);
+        Display->hide();
+    }
 }
 
 } // namespace
