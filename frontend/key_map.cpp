@@ -25,6 +25,11 @@ RowIndex BuildRowIndex(const KeyAssignment& keys, bool swapped) {
 
 RowIndex KeyRowIndex = BuildRowIndex(DefaultKeys, false);
 
+// Toggle-switch keys seen pressed and not yet released. A window system may deliver the presses
+// of a held key without releases, or mark its auto-repeats unreliably: a toggle flips on the
+// first press only, and again after its release.
+std::array<bool, 256> ToggleKeyDown{};
+
 const ConsoleInputRow* FindRow(int virtualKey) {
     if (virtualKey < 0 || virtualKey >= static_cast<int>(KeyRowIndex.size())) return nullptr;
     const int row = KeyRowIndex[static_cast<std::size_t>(virtualKey)];
@@ -37,6 +42,7 @@ void ChangeMapping(const KeyAssignment& keys, bool swapped) {
     Swapped = swapped;
     KeyRowIndex = BuildRowIndex(Keys, Swapped);
     ReleaseKeyboardHolds();
+    ToggleKeyDown.fill(false);
 }
 
 } // namespace
@@ -92,12 +98,20 @@ void AddHeldBits(InputMasks& held, ConsoleInput input) {
 
 bool ApplyKeyDown(int virtualKey) {
     if (virtualKey == VirtualKey::Escape) return true;
-    if (const ConsoleInputRow* row = FindRow(virtualKey))
-        ChangeKeyboardByte(row->Target, row->DownAnd, row->DownXor, 0x00);
+    const ConsoleInputRow* row = FindRow(virtualKey);
+    if (!row) return false;
+    if (IsToggle(*row)) {
+        bool& down = ToggleKeyDown[static_cast<std::size_t>(virtualKey)]; // FindRow checked the range
+        if (down) return false;
+        down = true;
+    }
+    ChangeKeyboardByte(row->Target, row->DownAnd, row->DownXor, 0x00);
     return false;
 }
 
 bool ApplyKeyUp(int virtualKey) {
+    if (virtualKey >= 0 && virtualKey < static_cast<int>(ToggleKeyDown.size()))
+        ToggleKeyDown[static_cast<std::size_t>(virtualKey)] = false;
     if (const ConsoleInputRow* row = FindRow(virtualKey)) ChangeKeyboardByte(row->Target, row->UpAnd, 0x00, row->UpOr);
     return false;
 }

@@ -45,7 +45,9 @@ int PlayerOfPad(int pad);
 // Adds the bits that input holds down to held (toggle switches hold nothing).
 void AddHeldBits(InputMasks& held, ConsoleInput input);
 
-// Return true for Escape, which ends the run and closes the display window.
+// Return true for Escape, which ends the run and closes the display window. A toggle switch's
+// key flips its switch once per press: pressed again before its release is seen, it does nothing.
+// A change of keys or of the player swap forgets which toggle keys are down.
 bool ApplyKeyDown(int virtualKey);
 bool ApplyKeyUp(int virtualKey);
 

@@ -257,6 +257,55 @@ TEST(KeyAssignments, RemappedKeysDriveTheirInputsAndSwapWithTheirPlayers) {
     EXPECT_TRUE(UseKeys(DefaultKeys));
 }
 
+// Presses of a held key may come without releases, and auto-repeats may not say so.
+TEST(ToggleKeys, ASwitchFlipsOncePerPressUntilItsReleaseIsSeen) {
+    struct Step {
+        bool Press;
+        uint8_t SwchbAfter;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Step> Steps;
+    };
+    const Case cases[] = {
+        {"press, press, press, release", {{true, 0x37}, {true, 0x37}, {true, 0x37}, {false, 0x37}}},
+        {"two whole presses", {{true, 0x37}, {false, 0x37}, {true, 0x3F}, {false, 0x3F}}},
+        {"repeats with releases between", {{true, 0x37}, {true, 0x37}, {false, 0x37}, {true, 0x3F}, {true, 0x3F}}},
+        {"a release never pressed", {{false, 0x3F}, {true, 0x37}, {true, 0x37}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetInputs();
+        ApplyKeyUp(VirtualKey::F3); // from the case before
+        ResetInputs();
+        for (const Step& step : c.Steps) {
+            if (step.Press) ApplyKeyDown(VirtualKey::F3);
+            else ApplyKeyUp(VirtualKey::F3);
+            EXPECT_EQ(Inputs().Swchb, step.SwchbAfter);
+        }
+    }
+    // Each switch's key on its own; another key's release frees none of them.
+    ResetInputs();
+    ApplyKeyUp(VirtualKey::F3);
+    ApplyKeyDown(VirtualKey::F3);
+    ApplyKeyDown(VirtualKey::F4);
+    ApplyKeyDown(VirtualKey::F5);
+    EXPECT_EQ(Inputs().Swchb, 0x3F ^ 0x08 ^ 0x40 ^ 0x80);
+    ApplyKeyUp(VirtualKey::F4);
+    ApplyKeyDown(VirtualKey::F3);
+    ApplyKeyDown(VirtualKey::F5);
+    ApplyKeyDown(VirtualKey::F4);
+    EXPECT_EQ(Inputs().Swchb, 0x3F ^ 0x08 ^ 0x80);
+    // A held switch key that now drives another input is pressed afresh.
+    ASSERT_TRUE(UseKeys(WithKey(DefaultKeys, ColourSwitch, 'J')));
+    ASSERT_TRUE(UseKeys(DefaultKeys));
+    ResetInputs();
+    ApplyKeyDown(VirtualKey::F3);
+    EXPECT_EQ(Inputs().Swchb, 0x37);
+    ApplyKeyUp(VirtualKey::F3);
+    ApplyKeyUp(VirtualKey::F5);
+}
+
 TEST(KeyAssignments, AKeyTakenFromAnotherInputSwapsPlacesAndEscapeIsNeverAssigned) {
     const KeyAssignment swapped = WithKey(DefaultKeys, Player0Fire, VirtualKey::Ctrl);
     EXPECT_EQ(swapped[Player0Fire], VirtualKey::Ctrl);
