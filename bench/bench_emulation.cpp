@@ -1,12 +1,18 @@
 // Speed of the emulation: whole frames with sound per cartridge, instructions of a CPU-bound
-// loop, and scanlines of a busy line.
+// loop, and scanlines of a busy line; and what keeping a frame's state costs beside a frame: the
+// rewind ring's store (under 2 % of Frame/kernel's time, as the player stores one every frame)
+// and a whole console state with its checksum.
 #include <benchmark/benchmark.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "bench/cartridge_run.h"
 #include "emulation/bus/register_addresses.h"
+#include "emulation/console_state.h"
 #include "emulation/measure.h"
+#include "frontend/rewind_ring.h"
 
 namespace {
 
@@ -92,6 +98,55 @@ void Scanlines(benchmark::State& state) {
     state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                    benchmark::Counter::kIsRate);
 }
+// One store into a ring of 60 seconds, every entry in turn, as the player's frames fill it.
+void RewindStore(benchmark::State& state) {
+    if (!StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, "kernel"))) {
+        state.SkipWithError("cannot load kernel");
+        return;
+    }
+    for (uint32_t frame = 1; frame <= WarmUpFrames; ++frame) RunFrameWithSound(Surface);
+    static RewindRing ring;
+    const ConsoleInputs inputs;
+    for (std::size_t i = 0; i < ring.Capacity(); ++i) ring.Push(inputs); // every page touched once
+    for (auto _ : state) ring.Push(inputs);
+    state.counters["ring_bytes"] = static_cast<double>(ring.MemoryBytes());
+}
+
+// Frame/kernel with the store before each frame, as the player runs: the store's cost among the
+// frame's own use of the caches.
+void FramesWithRewindStore(benchmark::State& state) {
+    if (!StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, "kernel"))) {
+        state.SkipWithError("cannot load kernel");
+        return;
+    }
+    static RewindRing ring;
+    uint32_t frame = 0;
+    for (; frame < WarmUpFrames; ++frame) {
+        ApplyScriptedKeys(frame + 1);
+        RunFrameWithSound(Surface);
+    }
+    for (auto _ : state) {
+        ApplyScriptedKeys(frame % 300 + 1);
+        ++frame;
+        const ConsoleInputs inputs = CurrentInputs();
+        ring.Push(inputs);
+        benchmark::DoNotOptimize(Console::RunFrame(inputs, Surface.RowTable));
+    }
+}
+
+void SaveConsoleState(benchmark::State& state) {
+    if (!StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, "kernel"))) {
+        state.SkipWithError("cannot load kernel");
+        return;
+    }
+    for (uint32_t frame = 1; frame <= WarmUpFrames; ++frame) RunFrameWithSound(Surface);
+    std::vector<uint8_t> buffer(StateFormat::Size);
+    for (auto _ : state) {
+        Console::SaveStateTo(std::span<uint8_t, StateFormat::Size>(buffer.data(), StateFormat::Size));
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["state_bytes"] = static_cast<double>(StateFormat::Size);
+}
 
 // Our cartridges that look like games; the long-run checks are left to the tests.
 const char* const FrameCartridges[] = {"kernel", "game", "sound", "playfield", "objects", "collide"};
@@ -101,6 +156,9 @@ const bool Registered = [] {
         benchmark::RegisterBenchmark((std::string("Frame/") + name).c_str(), WholeFrames, std::string(name));
     benchmark::RegisterBenchmark("CpuInstructions", CpuInstructions);
     benchmark::RegisterBenchmark("RenderScanline", Scanlines);
+    benchmark::RegisterBenchmark("RewindStore", RewindStore);
+    benchmark::RegisterBenchmark("Frame/kernel+RewindStore", FramesWithRewindStore);
+    benchmark::RegisterBenchmark("SaveConsoleState", SaveConsoleState);
     return true;
 }();
 

@@ -250,4 +250,21 @@ bool RestoreState(std::span<const uint8_t> state) {
     return true;
 }
 
+std::span<const uint8_t> CartridgeImage() {
+    return {RomImage, std::min<std::size_t>(Machine.Cart.RomSize, RomImageSize)};
+}
+
+// The handlers in a snapshot are the process's own pointers, which stay valid within it.
+static_assert(std::is_trivially_copyable_v<MachineState>);
+
+void TakeSnapshot(ConsoleSnapshot& out) {
+    out.State = Machine;
+    std::memcpy(out.Memory, AddressSpace, AddressSpaceSize);
+}
+
+void RestoreSnapshot(const ConsoleSnapshot& snapshot) {
+    Machine = snapshot.State;
+    std::memcpy(AddressSpace, snapshot.Memory, AddressSpaceSize);
+}
+
 } // namespace Console

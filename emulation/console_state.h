@@ -51,4 +51,24 @@ namespace Console {
 // per state.
 void SaveStateTo(std::span<uint8_t, StateFormat::Size> out);
 
+// The bytes of the cartridge image loaded last, for naming it (a state file's or a recording's
+// cartridge); empty before any load.
+std::span<const uint8_t> CartridgeImage();
+
+} // namespace Console
+
+// The machine copied as it is in memory, for a store of recent states within one run (the
+// player's rewind): no layout, header or checksum, so that taking one costs two plain copies. A
+// snapshot is restored only in the process that took it, with the same cartridge loaded; it is
+// never written to a file.
+struct ConsoleSnapshot {
+    MachineState State;
+    uint8_t Memory[AddressSpaceSize];
+};
+
+namespace Console {
+
+void TakeSnapshot(ConsoleSnapshot& out);
+void RestoreSnapshot(const ConsoleSnapshot& snapshot);
+
 } // namespace Console
