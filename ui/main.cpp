@@ -1,10 +1,13 @@
 // Program entry: the command line, the three windows, then Qt's event loop until the main window
 // closes.
+#include <QFile>
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -21,6 +24,21 @@
 namespace {
 
 constexpr int ExitUsage = 2;
+constexpr int ExitNoDisplay = 1;
+
+QtMessageHandler ToolkitMessages = nullptr;
+
+// While the toolkit starts: without a display Qt gives up with advice to reinstall and aborts.
+// Say what is missing in one line instead, and end as a failed start.
+void StartingToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fputs("tenbrook: no display to open a window on (X11: set DISPLAY; Wayland: set WAYLAND_DISPLAY)\n",
+                   stderr);
+        std::_Exit(ExitNoDisplay);
+    }
+    if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return; // the line above says it
+    if (ToolkitMessages) ToolkitMessages(type, context, message);
+}
 
 } // namespace
 
@@ -40,7 +58,9 @@ int main(int argc, char** argv) {
     case PlayerCommand::Run:
         break;
     }
+    ToolkitMessages = qInstallMessageHandler(StartingToolkitMessage);
     TenbrookApplication app(argc, argv);
+    qInstallMessageHandler(ToolkitMessages);
     try {
         SetSoundDeviceFactory(CreateSdlSoundDevice);
         InitGamepads();
@@ -52,11 +72,10 @@ int main(int argc, char** argv) {
         TForm2 form2;
         TAboutBox aboutBox;
         if (!options.GamesDirectory.empty())
-            form1.UseGamesDirectory(QString::fromLocal8Bit(options.GamesDirectory.c_str()));
+            form1.UseGamesDirectory(QFile::decodeName(options.GamesDirectory.c_str()));
         form1.show();
         if (!options.Cartridge.empty()) {
-            const QString cartridge = QString::fromLocal8Bit(options.Cartridge.c_str());
-            QTimer::singleShot(0, &form1, [&form1, cartridge] { form1.StartOutsideFile(cartridge); });
+            QTimer::singleShot(0, &form1, [&form1, &options] { form1.StartCommandLineFile(options.Cartridge); });
         }
         app.exec();
         session.ShutDown();

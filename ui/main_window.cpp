@@ -13,6 +13,9 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
+#include <filesystem>
+#include <system_error>
+
 #include "frontend/key_map.h"
 #include "ui/about_box.h"
 #include "ui/catalogue.h"
@@ -180,6 +183,20 @@ void TForm1::StartRecentGame(const QString& path) {
 bool TForm1::StartOutsideFile(const QString& path) {
     Session().PrepareStart();
     return Start(ChosenFileStart(QFileInfo(path).absoluteFilePath()));
+}
+
+bool TForm1::StartCommandLineFile(const std::string& path) {
+    Session().PrepareStart();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::filesystem::path file = error ? std::filesystem::path(path) : absolute;
+    GameStart start;
+    start.Directory = file.parent_path().string();
+    start.FileName = file.filename().string();
+    start.Caption = QFile::decodeName(QByteArray::fromStdString(start.FileName)).toStdString();
+    start.CaptionBeforeLoad = true;
+    start.Path = QFile::decodeName(QByteArray::fromStdString(file.string())).toStdString();
+    return Start(start);
 }
 
 bool TForm1::Start(const GameStart& start) {

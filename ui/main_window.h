@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "frontend/game_session.h"
@@ -71,6 +72,9 @@ public:
     // A cartridge named on the command line or dropped on a window starts as if chosen through
     // File > Load; false when the cartridge did not load.
     bool StartOutsideFile(const QString& path);
+    // The command line's cartridge, named by its bytes: a name in no valid encoding still opens,
+    // and the caption shows what of it can be shown.
+    bool StartCommandLineFile(const std::string& path);
     void Exit1Click();
     void About1Click();
     void FormKeyDown(int& key);

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <string>
+
 #include "tenbrook_version.h"
 #include "ui/run_loop.h"
 #include "ui_test_support.h"
@@ -63,6 +66,49 @@ TEST(PlayerProgram, HelpVersionAndBadArguments) {
     }
 }
 
+TEST(PlayerProgram, WithoutADisplayItSaysSoInOneLineAndHelpAndVersionStillWork) {
+    struct Case {
+        const char* Name;
+        const char* Platform; // nullptr: Qt's own choice
+        const char* Display;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"no display at all", nullptr, nullptr},
+        {"X11 named, no server there", "xcb", ":97"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto run = [&c](const QStringList& arguments) {
+            QTemporaryDir home;
+            QProcess player;
+            UseScratchHome(player, home);
+            QProcessEnvironment environment = player.processEnvironment();
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                environment.remove(QLatin1String(name));
+            if (c.Platform) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1String(c.Platform));
+            if (c.Display) environment.insert(QStringLiteral("DISPLAY"), QLatin1String(c.Display));
+            player.setProcessEnvironment(environment);
+            player.start(QStringLiteral(TENBROOK_PLAYER), arguments);
+            EXPECT_TRUE(player.waitForFinished(20000));
+            return Finished{player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1,
+                            QString::fromUtf8(player.readAllStandardOutput()),
+                            QString::fromUtf8(player.readAllStandardError())};
+        };
+        const Finished play = run({QStringLiteral(TENBROOK_CARTRIDGE_DIR "/game.bin")});
+        EXPECT_EQ(play.Status, 1);
+        EXPECT_TRUE(play.Out.isEmpty());
+        EXPECT_EQ(play.Err.count(QLatin1Char('\n')), 1) << play.Err.toStdString();
+        EXPECT_TRUE(play.Err.startsWith(QStringLiteral("tenbrook: no display"))) << play.Err.toStdString();
+
+        const Finished help = run({QStringLiteral("--help")});
+        EXPECT_EQ(help.Status, 0);
+        EXPECT_TRUE(help.Out.startsWith(QStringLiteral("usage: tenbrook")));
+        const Finished version = run({QStringLiteral("--version")});
+        EXPECT_EQ(version.Status, 0);
+        EXPECT_EQ(version.Out, QStringLiteral("tenbrook %1\n").arg(QLatin1String(TenbrookVersion)));
+    }
+}
+
 TEST(PlayerProgram, ACartridgeOnTheCommandLineStartsAtOnceAndReportsItsFrameRate) {
     QTemporaryDir home;
     QProcess player;
@@ -99,6 +145,33 @@ TEST_F(CommandLineStart, StartsLikeFileLoadInTheFilesFolder) {
 
     Main->StartOutsideFile(QStringLiteral("missing.bin"));
     EXPECT_EQ(Messages, QStringList{QStringLiteral("File not found!")});
+}
+
+// A name in no valid encoding (Latin-1 bytes here) cannot pass through text and back.
+TEST_F(CommandLineStart, ANameThatIsNoTextOpensByItsBytes) {
+    const std::string folder = QFile::encodeName(StartDir.path()).toStdString();
+    const std::string name = "caf\xe9 \xff.bin";
+    {
+        const QByteArray image = VsyncCartridge(0x84);
+        std::FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(image.constData(), 1, static_cast<std::size_t>(image.size()), file),
+                  static_cast<std::size_t>(image.size()));
+        std::fclose(file);
+    }
+    QString caption;
+    for (const std::string& path : {folder + "/" + name, name}) { // absolute, and relative to the working directory
+        SCOPED_TRACE(path);
+        caption.clear();
+        When([] { return Session().Running() && Machine.FrameCounter >= 3; }, [this, &caption] {
+            caption = Display->windowTitle();
+            SendKey(Display.get(), Qt::Key_Escape, true);
+        });
+        EXPECT_TRUE(Main->StartCommandLineFile(path));
+        EXPECT_TRUE(caption.startsWith(QStringLiteral("caf"))) << caption.toStdString();
+        EXPECT_TRUE(caption.endsWith(QStringLiteral(".bin"))) << caption.toStdString();
+    }
+    EXPECT_TRUE(Messages.isEmpty());
 }
 
 } // namespace
