@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -37,11 +36,43 @@ std::FILE* OpenNewFile(const QString& folder, const QString& stem, QString& path
     }
 }
 
+// "$HOME/..." as user-dirs.dirs writes it; anything else as it stands.
+QString WithHome(QString value) {
+    const QString home = QStringLiteral("$HOME");
+    if (value == home || value.startsWith(home + QLatin1Char('/'))) value.replace(0, home.size(), QDir::homePath());
+    return value;
+}
+
+// The XDG_PICTURES_DIR line of user-dirs.dirs; a null string when there is none.
+QString PicturesLineOfUserDirs() {
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || QDir::isRelativePath(config)) config = QDir::homePath() + QStringLiteral("/.config");
+    QFile file(config + QStringLiteral("/user-dirs.dirs"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray key = "XDG_PICTURES_DIR=";
+    QString value;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (!line.startsWith(key)) continue;
+        QByteArray quoted = line.mid(key.size());
+        if (quoted.size() >= 2 && quoted.startsWith('"') && quoted.endsWith('"')) quoted = quoted.mid(1, quoted.size() - 2);
+        value = QFile::decodeName(quoted);
+        if (value.isNull()) value = QLatin1String(""); // present, and empty
+    }
+    return value;
+}
+
 } // namespace
 
-QString ScreenshotFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/Tenbrook");
+QString PicturesFolder() {
+    QString folder = QFile::decodeName(qgetenv("XDG_PICTURES_DIR"));
+    if (folder.isEmpty()) folder = PicturesLineOfUserDirs();
+    folder = WithHome(folder);
+    if (folder.isEmpty() || QDir::isRelativePath(folder)) return QDir::homePath() + QStringLiteral("/Pictures");
+    return QDir::cleanPath(folder);
 }
+
+QString ScreenshotFolder() { return PicturesFolder() + QStringLiteral("/Tenbrook"); }
 
 bool SaveScreenshot(const QImage& surface, const QString& cartridgeFile, QString& savedPathOrError) {
     return SaveScreenshot(surface, cartridgeFile, QDateTime::currentDateTime(), savedPathOrError);

@@ -6,7 +6,11 @@
 #include <QImage>
 #include <QString>
 
-// The folder screenshots go to (not created here).
+// The user's pictures folder: XDG_PICTURES_DIR from the environment when set and not empty,
+// else the XDG_PICTURES_DIR line of $XDG_CONFIG_HOME/user-dirs.dirs ("$HOME/..." read as the
+// home folder's); a relative or empty value, or none, gives ~/Pictures.
+QString PicturesFolder();
+// The folder screenshots go to, Tenbrook/ in the pictures folder (not created here).
 QString ScreenshotFolder();
 
 // Saves surface (8-bit indexed, shown through its colour table) as

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 #include "bench/cartridge_run.h"
 #include "emulation/core/machine.h"
@@ -19,9 +20,11 @@ protected:
     void SetUp() override {
         PlayerWindows::SetUp();
         ASSERT_TRUE(Scratch.isValid());
+        qunsetenv("XDG_PICTURES_DIR"); // whatever the desktop session says
         PointPicturesAt(Scratch.filePath(QStringLiteral("Pictures")));
     }
     void TearDown() override {
+        qunsetenv("XDG_PICTURES_DIR");
         QFile::remove(UserDirsFile());
         PlayerWindows::TearDown();
     }
@@ -60,6 +63,40 @@ TEST_F(Screenshots, TheSameFrameGivesTheSamePixelsAsTheHeadlessRunner) {
     EXPECT_GT(std::count_if(ours.constBits(), ours.constBits() + ours.sizeInBytes(),
                             [&](uchar b) { return b != ours.constBits()[0]; }),
               1000); // a picture, not an empty surface
+}
+
+TEST_F(Screenshots, TheEnvironmentWinsOverUserDirsAndARelativeOrEmptyValueMeansHomePictures) {
+    const QString home = QDir::homePath(), scratch = Scratch.path();
+    struct Case {
+        const char* Name;
+        std::optional<QString> Environment; // unset when empty
+        std::optional<QByteArray> FileLine; // no user-dirs.dirs when empty
+        QString Expected;
+    };
+    const Case cases[] = {
+        {"both", scratch + "/env", "XDG_PICTURES_DIR=\"" + QFile::encodeName(scratch) + "/file\"", scratch + "/env"},
+        {"the file alone", {}, "XDG_PICTURES_DIR=\"" + QFile::encodeName(scratch) + "/file\"", scratch + "/file"},
+        {"the file from home", {}, "XDG_PICTURES_DIR=\"$HOME/Bilder\"", home + "/Bilder"},
+        {"an empty variable", QString(), "XDG_PICTURES_DIR=\"$HOME/Bilder\"", home + "/Bilder"},
+        {"a relative variable", QStringLiteral("Pictures"), "XDG_PICTURES_DIR=\"$HOME/Bilder\"", home + "/Pictures"},
+        {"a relative line", {}, "XDG_PICTURES_DIR=\"shots\"", home + "/Pictures"},
+        {"an empty line", {}, "XDG_PICTURES_DIR=\"\"", home + "/Pictures"},
+        {"an unquoted line among others", {}, "# comment\nXDG_MUSIC_DIR=\"/m\"\nXDG_PICTURES_DIR=/p/q\n", "/p/q"},
+        {"neither", {}, {}, home + "/Pictures"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(UserDirsFile());
+        if (c.FileLine) {
+            QFile file(UserDirsFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*c.FileLine + "\n");
+        }
+        if (c.Environment) qputenv("XDG_PICTURES_DIR", QFile::encodeName(*c.Environment));
+        else qunsetenv("XDG_PICTURES_DIR");
+        EXPECT_EQ(PicturesFolder(), c.Expected);
+        EXPECT_EQ(ScreenshotFolder(), c.Expected + QStringLiteral("/Tenbrook"));
+    }
 }
 
 TEST_F(Screenshots, NamesFollowTheCartridgeAndTheSecondAndAClashCountsOn) {
