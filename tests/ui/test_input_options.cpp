@@ -284,7 +284,9 @@ TEST_F(InputOptions, ABadStoredKeyDropsThatKeyAloneAndTheOthersStay) {
         for (std::size_t row = 0; row < keys.size(); ++row) {
             if (row != c.Row) EXPECT_EQ(keys[row], custom[row]) << ConsoleInputSettingsName(static_cast<ConsoleInput>(row));
         }
-        if (c.StandardIsFree) EXPECT_EQ(keys[c.Row], DefaultKeys[c.Row]);
+        if (c.StandardIsFree) {
+            EXPECT_EQ(keys[c.Row], DefaultKeys[c.Row]);
+        }
         // The next change in Options > Keyboard writes the kept keys, not the standard ones.
         SaveKeySettings();
         Restart();
