@@ -10,6 +10,9 @@
 #include "emulation/console.h"
 #include "frontend/key_map.h"
 #include "frontend/png_writer.h"
+#include "frontend/recording.h"
+#include "frontend/state_file.h"
+#include "frontend/state_folder.h"
 #include "frontend/surface.h"
 #include "tools/headless_options.h"
 #include "tools/wav_writer.h"
@@ -49,6 +52,46 @@ void PrintRam() {
     std::printf("%s\n", line);
 }
 
+// --load-state: the state restored onto the run just started; false after the reason.
+bool LoadState(const std::string& path) {
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!ReadFileWhole(path, file, error)) {
+        std::fprintf(stderr, "tenbrook-headless: %s\n", error.c_str());
+        return false;
+    }
+    const StateRefusal refusal = RestoreStateFile(file, LoadedCartridge());
+    if (refusal != StateRefusal::None)
+        std::fprintf(stderr, "tenbrook-headless: state '%s' refused: %s\n", path.c_str(), StateRefusalMessage(refusal));
+    return refusal == StateRefusal::None;
+}
+
+// --replay: the recording, of the cartridge loaded; false after the reason.
+bool ReadRecording(const std::string& path, Recording& recording) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadFileWhole(path, bytes, error)) {
+        std::fprintf(stderr, "tenbrook-headless: %s\n", error.c_str());
+        return false;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!ParseRecording(text, recording, error)) {
+        std::fprintf(stderr, "tenbrook-headless: recording '%s' refused: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    if (recording.Cartridge != LoadedCartridge().Hash) {
+        std::fprintf(stderr, "tenbrook-headless: recording '%s' refused: %s\n", path.c_str(), OtherCartridgeRecording);
+        return false;
+    }
+    return true;
+}
+
+bool WriteWhole(const std::string& path, std::span<const uint8_t> bytes) {
+    std::string error;
+    if (!WriteFileWhole(path, bytes, error)) std::fprintf(stderr, "tenbrook-headless: %s\n", error.c_str());
+    return error.empty();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +113,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", LoadFailureMessage(loaded.Outcome));
         return ExitLoadFailed;
     }
+    // The state and the recording are checked before any output file is made: a refused one
+    // leaves none behind.
+    Console::StartRun();
+    ResetInputs();
+    if (!options.LoadStateFile.empty() && !LoadState(options.LoadStateFile)) return ExitLoadFailed;
+    Recording replayed;
+    if (!options.ReplayFile.empty() && !ReadRecording(options.ReplayFile, replayed)) return ExitLoadFailed;
+    RecordingPlayer replay(replayed);
+    Recording recorded;
+    recorded.Cartridge = LoadedCartridge().Hash;
 
     OutputFile png, wav;
     if (!options.PngFile.empty() && !png.Open(options.PngFile, "PNG")) return ExitOutputFailed;
@@ -79,8 +132,6 @@ int main(int argc, char** argv) {
     bool wavWritten = !wav.File || WriteWavHeader(wav.File, 0);
     std::size_t soundBytes = 0;
 
-    Console::StartRun();
-    ResetInputs();
     RunStatus status = StatusGoOn;
     int32_t lines = 0;
     auto key = options.Keys.cbegin();
@@ -88,7 +139,9 @@ int main(int argc, char** argv) {
     for (uint32_t frame = 1; frame <= options.Frames; ++frame) {
         for (; key != options.Keys.cend() && key->Frame == frame; ++key)
             key->Down ? ApplyKeyDown(key->VirtualKey) : ApplyKeyUp(key->VirtualKey);
-        const ConsoleFrame output = Console::RunFrame(CurrentInputs(), Surface.RowTable);
+        const ConsoleInputs inputs = options.ReplayFile.empty() ? CurrentInputs() : replay.Next(frame);
+        if (!options.RecordFile.empty()) recorded.Add(inputs);
+        const ConsoleFrame output = Console::RunFrame(inputs, Surface.RowTable);
         status = output.Status;
         lines = output.Lines;
         if (wav.File && wavWritten) {
@@ -106,6 +159,13 @@ int main(int argc, char** argv) {
                       WriteWavHeader(wav.File, soundBytes) && wav.Close())) {
         std::fprintf(stderr, "tenbrook-headless: writing WAV file '%s' failed\n", options.WavFile.c_str());
         return ExitOutputFailed;
+    }
+    if (!options.SaveStateFile.empty() && !WriteWhole(options.SaveStateFile, MakeStateFile(LoadedCartridge())))
+        return ExitOutputFailed;
+    if (!options.RecordFile.empty()) {
+        const std::string text = RecordingText(recorded);
+        if (!WriteWhole(options.RecordFile, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}))
+            return ExitOutputFailed;
     }
     if (options.PrintRam) PrintRam();
     const double seconds = std::max(elapsed.count(), 1e-9);

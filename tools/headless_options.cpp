@@ -11,6 +11,7 @@ namespace {
 constexpr void WriteHeadlessUsage(TextBuilder& text) {
     text.Add("usage: tenbrook-headless CARTRIDGE [--frames N] [--png FILE] [--wav FILE] [--ram]\n"
              "                         [--key F:down:K] [--key F:up:K] ...\n"
+             "                         [--save-state FILE] [--load-state FILE] [--record FILE] [--replay FILE]\n"
              "       tenbrook-headless --help\n"
              "  --frames N    frames to run back to back (default 60, at most 100000)\n"
              "  --png FILE    surface after the last frame as a 320 x 300 RGB PNG\n"
@@ -26,7 +27,12 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
         separator = " ";
     }
     text.Add("\n");
-    text.Add("  -h, --help    print this text and exit\n"
+    text.Add("  --save-state FILE  the machine's state after the last frame\n"
+             "  --load-state FILE  a state loaded after the cartridge, before the first frame (frames\n"
+             "                     count from there)\n"
+             "  --record FILE      the inputs of every frame run, as a recording\n"
+             "  --replay FILE      a recording's inputs for the frames run, in place of --key\n"
+             "  -h, --help    print this text and exit\n"
              "The last output line is: frames=N status=S lines=L fps=R\n"
              "  N  frames run\n"
              "  S  how the last frame ended:\n"
@@ -35,8 +41,8 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
              "      -1  the processor is jammed on a JAM opcode; every later frame stops there\n"
              "  L  lines the last frame drew before it ended\n"
              "  R  frames emulated per second of run time\n"
-             "Exit status: 0 done or help shown, 1 cartridge not loaded, 2 bad arguments,\n"
-             "             3 PNG or WAV file not written.\n");
+             "Exit status: 0 done or help shown, 1 cartridge, state or recording refused or not read,\n"
+             "             2 bad arguments, 3 PNG, WAV, state or recording file not written.\n");
 }
 
 } // namespace
@@ -83,7 +89,13 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
     bool haveCartridge = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool takesValue = arg == "--frames" || arg == "--png" || arg == "--wav" || arg == "--key";
+        std::string* const file = arg == "--save-state" ? &options.SaveStateFile
+                                  : arg == "--load-state" ? &options.LoadStateFile
+                                  : arg == "--record"     ? &options.RecordFile
+                                  : arg == "--replay"     ? &options.ReplayFile
+                                                          : nullptr;
+        const bool takesValue =
+            arg == "--frames" || arg == "--png" || arg == "--wav" || arg == "--key" || file != nullptr;
         if (takesValue && i + 1 >= argc) {
             error = std::string(arg) + " needs a value";
             return false;
@@ -110,6 +122,12 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
                 error = "--wav needs a file name";
                 return false;
             }
+        } else if (file) {
+            *file = argv[++i];
+            if (file->empty()) {
+                error = std::string(arg) + " needs a file name";
+                return false;
+            }
         } else if (arg == "--ram") {
             options.PrintRam = true;
         } else if (arg == "--key") {
@@ -133,6 +151,10 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
     }
     if (!haveCartridge) {
         error = "no cartridge given";
+        return false;
+    }
+    if (!options.ReplayFile.empty() && !options.Keys.empty()) {
+        error = "--replay takes the inputs from the recording: no --key with it";
         return false;
     }
     return true;

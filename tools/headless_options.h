@@ -21,6 +21,10 @@ struct HeadlessOptions {
     std::string WavFile; // empty: no sound file
     bool PrintRam = false;
     std::vector<KeyEvent> Keys; // in command-line order
+    std::string SaveStateFile;  // empty: no state written after the last frame
+    std::string LoadStateFile;  // empty: the run starts from the reset machine
+    std::string RecordFile;     // empty: the run's inputs are not written
+    std::string ReplayFile;     // empty: the inputs come from the --key script
     bool Help = false;          // --help: print the usage, run nothing
 };
 
