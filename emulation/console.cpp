@@ -1,5 +1,7 @@
 #include "emulation/console.h"
 
+#include <algorithm>
+
 #include "emulation/bus/cartridge.h"
 #include "emulation/core/machine.h"
 #include "emulation/tia/audio/samples.h"
@@ -16,7 +18,7 @@ LoadResult LoadBytes(std::span<const uint8_t> image) { return LoadCartridgeBytes
 
 void StartRun() { StartEmulationRun(); }
 
-ConsoleFrame RunFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable) {
+ConsoleFrame RunFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable, int samples) {
     Machine.SwchaInput = inputs.Swcha;
     Machine.SwchbInput = inputs.Swchb;
     Machine.Inpt4Input = inputs.Inpt4;
@@ -24,8 +26,9 @@ ConsoleFrame RunFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable) {
     ConsoleFrame frame;
     frame.Status = ::RunFrame(AddressSpace, rowTable);
     frame.Lines = LinesInLastFrame();
-    GenerateSamples(AddressSpace, SampleBuffer, SamplesPerFrame);
-    frame.Samples = std::span<const uint8_t>(SampleBuffer, SampleBufferBytes);
+    const int count = std::clamp(samples, 0, SamplesPerFrame); // SampleBuffer holds no more
+    GenerateSamples(AddressSpace, SampleBuffer, count);
+    frame.Samples = std::span<const uint8_t>(SampleBuffer, 2 * static_cast<std::size_t>(count));
     return frame;
 }
 

@@ -65,9 +65,10 @@ LoadResult LoadBytes(std::span<const uint8_t> image);
 void StartRun();
 
 // One frame with these inputs: up to 299 lines into the surface through rowTable (entry k
-// addresses visual row 299 - k of a 320 x 300 surface of palette indices), then the frame's
-// 270 sample frames of sound.
-ConsoleFrame RunFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable);
+// addresses visual row 299 - k of a 320 x 300 surface of palette indices), then `samples` sample
+// frames of sound (0 to SamplesPerFrame; the looping buffer's 270 unless a stream asks for the
+// frame's own duration) from the generators, which step the same for any split.
+ConsoleFrame RunFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable, int samples = SamplesPerFrame);
 
 // The 128 bytes of RIOT RAM.
 std::span<const uint8_t, RamSize> Ram();

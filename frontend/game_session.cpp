@@ -99,6 +99,8 @@ void GameSession::StartRun() {
     Console::StartRun(); // the machine reset, the audio stream started, the trace cleared
     ResetInputs();       // the reset console's switches and joysticks
     StopFlag = 0;
+    StreamClock.Reset();
+    PreviousLines = 0;
     Pacer.Start(Ports.Events.Now());
     EnableTimer1();
     PausedFlag = false;
@@ -109,7 +111,9 @@ void GameSession::StartRun() {
 }
 
 void GameSession::RunOneFrame() {
-    const ConsoleFrame frame = Console::RunFrame(CurrentInputs(), Ports.Windows.RowTable());
+    const int samples = Ports.Sound.Streams() ? StreamClock.SamplesFor(PreviousLines) : Console::SamplesPerFrame;
+    const ConsoleFrame frame = Console::RunFrame(CurrentInputs(), Ports.Windows.RowTable(), samples);
+    PreviousLines = frame.Lines;
     LastStatus = frame.Status;
     Ports.Windows.Stretch();
     Ports.Windows.RepaintChanged(); // at once; rows the frame left as they were need no painting
@@ -179,6 +183,11 @@ void GameSession::ReportTimerTimer() {
     char line[32];
     std::snprintf(line, sizeof line, "fps=%.1f", FramesSinceReport / seconds);
     Ports.Events.Report(line);
+    if (SoundStats stats; Ports.Sound.Stats(stats)) {
+        char sound[64];
+        std::snprintf(sound, sizeof sound, "sound queued_ms=%d underruns=%u", stats.QueuedMilliseconds, stats.Underruns);
+        Ports.Events.Report(sound);
+    }
     FramesSinceReport = 0;
     ReportSince = now;
 }

@@ -13,6 +13,13 @@
 #include "emulation/console.h"
 #include "emulation/core/host.h"
 #include "frontend/frame_pacing.h"
+#include "frontend/sound_stream.h"
+
+// What a streaming sound output reports once a second: its queue and its underruns this run.
+struct SoundStats {
+    int QueuedMilliseconds = 0;
+    uint32_t Underruns = 0;
+};
 
 // The sound output a run plays through.
 class SessionSound {
@@ -25,6 +32,11 @@ public:
     // One frame's samples, two bytes a sample frame.
     virtual void Submit(std::span<const uint8_t> samples) = 0;
     virtual void Release() = 0;
+    // A stream takes from each frame the samples of the frame's own duration; otherwise every
+    // frame gives the looping buffer's 270.
+    virtual bool Streams() const { return false; }
+    // The stream's figures for the report; false when the output has none.
+    virtual bool Stats(SoundStats&) const { return false; }
 };
 
 // The sound output of the console's looping buffer, overwritten every frame.
@@ -195,4 +207,9 @@ private:
     std::string Caption;
     int FramesSinceReport = 0;
     PacingClock::time_point ReportSince{};
+    // A frame's samples are made with the frame, before its lines are known: a stream takes the
+    // duration of the frame before (the run's first counts one 262-line period), which keeps the
+    // stream's length on the run's time line within one frame.
+    StreamSampleClock StreamClock;
+    int32_t PreviousLines = 0;
 };

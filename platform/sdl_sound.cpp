@@ -100,6 +100,8 @@ private:
     SdlLoopingBuffer* buffer_ = nullptr;
 };
 
+} // namespace
+
 bool InitSdlAudio() {
     static bool ready = false;
     if (!ready) {
@@ -108,8 +110,6 @@ bool InitSdlAudio() {
     }
     return ready;
 }
-
-} // namespace
 
 LoopingSoundDevice* CreateSdlSoundDevice() {
     if (!InitSdlAudio()) return nullptr;

@@ -6,3 +6,6 @@
 // Opens the default output at 11025 Hz, 8-bit stereo with level 0 as silence; nullptr when SDL
 // has no device.
 LoopingSoundDevice* CreateSdlSoundDevice();
+
+// Starts SDL's audio subsystem once (without SDL's signal handlers); false when SDL cannot.
+bool InitSdlAudio();

@@ -1,0 +1,154 @@
+#include "platform/sdl_stream_sound.h"
+
+#include <SDL.h>
+#include <samplerate.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "emulation/console.h"
+#include "emulation/core/host.h"
+#include "frontend/sound_stream.h"
+#include "platform/sdl_sound.h"
+
+namespace {
+
+constexpr char NoDeviceMessage[] = "Unable to create DirectSound objectQ";
+constexpr int QueueCapacityMilliseconds = 500;
+constexpr int DeviceBufferFrames = 256;
+
+} // namespace
+
+struct SdlStreamSound::Device {
+    SDL_AudioDeviceID Id = 0;
+    std::optional<StreamQueue> Queue; // at the card's rate, made once the card has answered
+    StreamRateControl Control{TargetMilliseconds};
+    SRC_STATE* Converter = nullptr;
+    double NominalRatio = 1.0;
+    std::vector<float> In, Out;
+    std::vector<int16_t> Pcm;
+
+    ~Device() {
+        if (Id) SDL_CloseAudioDevice(Id); // waits for a running callback to finish
+        if (Converter) src_delete(Converter);
+    }
+
+    // Opens the default output (paused, as SDL opens it) and sets up the queue and converter for
+    // the rate the card runs at.
+    bool Open() {
+        // 16-bit stereo, whose silence is 0 as the levels' is; SDL converts for hardware that
+        // lacks the format, and the card may keep its own rate (the converter then bridges it).
+        SDL_AudioSpec want{};
+        want.freq = static_cast<int>(StreamSampleRate);
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = DeviceBufferFrames;
+        want.callback = &Device::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        Id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (Id == 0 || have.freq <= 0) return false;
+        int error = 0;
+        Converter = src_new(SRC_SINC_FASTEST, StreamQueue::Channels, &error);
+        if (!Converter) return false;
+        const auto rate = static_cast<uint32_t>(have.freq);
+        Queue.emplace(rate, rate * QueueCapacityMilliseconds / 1000, static_cast<uint32_t>(rate * TargetMilliseconds / 1000));
+        NominalRatio = static_cast<double>(rate) / StreamSampleRate;
+        const auto outFrames = static_cast<std::size_t>(Console::SamplesPerFrame * (NominalRatio + 1.0)) + 64;
+        In.resize(StreamQueue::Channels * std::size_t{Console::SamplesPerFrame});
+        Out.resize(StreamQueue::Channels * outFrames);
+        Pcm.resize(StreamQueue::Channels * outFrames);
+        return true;
+    }
+
+    // SDL's audio thread, with the device locked.
+    static void Callback(void* self, Uint8* out, int length) {
+        auto* device = static_cast<Device*>(self);
+        auto* samples = reinterpret_cast<int16_t*>(out);
+        const auto count = static_cast<std::size_t>(length) / sizeof(int16_t);
+        if (device->Queue)
+            device->Queue->Pull(std::span<int16_t>(samples, count));
+        else
+            std::fill_n(samples, count, int16_t{0});
+    }
+};
+
+SdlStreamSound::SdlStreamSound() = default;
+SdlStreamSound::~SdlStreamSound() = default;
+
+bool SdlStreamSound::Create() {
+    if (Device_ && SDL_GetAudioDeviceStatus(Device_->Id) == SDL_AUDIO_STOPPED) Device_.reset(); // lost
+    if (Device_) { // a new run: nothing queued, no underrun yet
+        SDL_LockAudioDevice(Device_->Id);
+        Device_->Queue->Stop();
+        Device_->Queue->ResetUnderruns();
+        SDL_UnlockAudioDevice(Device_->Id);
+        return true;
+    }
+    if (InitSdlAudio()) {
+        auto device = std::make_unique<Device>();
+        if (device->Open()) {
+            Device_ = std::move(device);
+            SDL_PauseAudioDevice(Device_->Id, 0); // silence at level 0 until a run plays
+            return true;
+        }
+    }
+    if (!Reported_) { // once per program run; the games run silently
+        Reported_ = true;
+        CurrentHost().ShowMessage(NoDeviceMessage);
+    }
+    return false;
+}
+
+void SdlStreamSound::Play() {
+    if (!Device_ || Device_->Queue->Playing()) return;
+    src_reset(Device_->Converter);
+    Device_->Control.Reset();
+    SDL_LockAudioDevice(Device_->Id);
+    Device_->Queue->Start();
+    SDL_UnlockAudioDevice(Device_->Id);
+}
+
+void SdlStreamSound::Stop() {
+    if (!Device_) return;
+    SDL_LockAudioDevice(Device_->Id);
+    Device_->Queue->Stop();
+    SDL_UnlockAudioDevice(Device_->Id);
+}
+
+void SdlStreamSound::Submit(std::span<const uint8_t> samples) {
+    if (!Device_ || !Device_->Queue->Playing() || samples.empty()) return;
+    Device& device = *Device_;
+    const std::size_t values = std::min(samples.size(), device.In.size());
+    for (std::size_t i = 0; i < values; ++i) device.In[i] = CentredLevel(samples[i]) / 32768.0f;
+
+    SDL_LockAudioDevice(device.Id);
+    const double queued = 1000.0 * device.Queue->Queued() / device.Queue->Rate();
+    SDL_UnlockAudioDevice(device.Id);
+
+    SRC_DATA data{};
+    data.data_in = device.In.data();
+    data.input_frames = static_cast<long>(values / StreamQueue::Channels);
+    data.data_out = device.Out.data();
+    data.output_frames = static_cast<long>(device.Out.size() / StreamQueue::Channels);
+    data.src_ratio = device.NominalRatio * device.Control.Factor(queued);
+    if (src_process(device.Converter, &data) != 0) return;
+    const auto produced = static_cast<std::size_t>(data.output_frames_gen) * StreamQueue::Channels;
+    src_float_to_short_array(device.Out.data(), device.Pcm.data(), static_cast<int>(produced));
+
+    SDL_LockAudioDevice(device.Id);
+    device.Queue->Push(std::span<const int16_t>(device.Pcm.data(), produced));
+    SDL_UnlockAudioDevice(device.Id);
+}
+
+void SdlStreamSound::Release() { Device_.reset(); }
+
+bool SdlStreamSound::Stats(SoundStats& stats) const {
+    if (!Device_) return false;
+    SDL_LockAudioDevice(Device_->Id);
+    stats.QueuedMilliseconds = static_cast<int>(1000 * uint64_t{Device_->Queue->Queued()} / Device_->Queue->Rate());
+    stats.Underruns = Device_->Queue->Underruns();
+    SDL_UnlockAudioDevice(Device_->Id);
+    return true;
+}

@@ -1,0 +1,35 @@
+// The player's sound as one stream (--sound stream): each frame's samples, of the frame's own
+// duration, converted to the card's rate by libsamplerate with the ratio nudged from the queue's
+// fill, queued to an SDL device and played in order.
+#pragma once
+
+#include <memory>
+
+#include "frontend/game_session.h"
+
+class SdlStreamSound final : public SessionSound {
+public:
+    // The queue's target: a small latency that a late frame does not empty.
+    static constexpr double TargetMilliseconds = 40.0;
+
+    SdlStreamSound();
+    ~SdlStreamSound() override;
+    SdlStreamSound(const SdlStreamSound&) = delete;
+    SdlStreamSound& operator=(const SdlStreamSound&) = delete;
+
+    // Opens the device the first time (it stays open between runs) and starts a run's counts;
+    // false when there is no device, whose message is shown once per program run.
+    bool Create() override;
+    void Play() override;
+    // The output glides to level 0 and what was queued is dropped.
+    void Stop() override;
+    void Submit(std::span<const uint8_t> samples) override;
+    void Release() override;
+    bool Streams() const override { return true; }
+    bool Stats(SoundStats& stats) const override;
+
+private:
+    struct Device;
+    std::unique_ptr<Device> Device_;
+    bool Reported_ = false; // the missing device's message was shown
+};
