@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "tests/fuzz/harness.h"
@@ -48,6 +50,35 @@ TEST_F(FuzzReplay, LoadInputsAreHandledSoundly) {
 
 TEST_F(FuzzReplay, RunInputsKeepTheMachineInBounds) {
     ReplayFolders(fuzz::RunImageInput, {"corpus/run", "regressions/run"});
+}
+
+// The committed seeds start the fuzzers at every scheme the loader chooses by size and byte sum,
+// at a refused 12 KB image, and (an input of at most one byte) at the files it cannot open.
+TEST_F(FuzzReplay, TheCommittedSeedsReachEverySchemeAndTheOpenFailure) {
+    for (const char* folder : {"corpus/load", "corpus/run"}) {
+        SCOPED_TRACE(folder);
+        const bool run = std::string_view(folder) == "corpus/run";
+        std::set<CartridgeScheme> schemes;
+        bool refused12k = false, tiny = false;
+        for (const fs::directory_entry& entry : fs::directory_iterator(FuzzDir / folder)) {
+            std::vector<uint8_t> input = ReadAll(entry.path());
+            tiny = tiny || input.size() <= 1;
+            if (run) {
+                // Seeds of detected schemes whose image is the whole rest of the input.
+                if (input.empty() || input[0] / 5 % 9 != 0 || input.size() - 1 != fuzz::ImageSizes[input[0] % 5]) continue;
+                input.erase(input.begin());
+            }
+            const LoadResult loaded = Console::LoadBytes(input);
+            if (loaded.Loaded()) schemes.insert(loaded.Scheme);
+            refused12k = refused12k || (input.size() == 12288 && !loaded.Loaded());
+        }
+        for (std::size_t scheme = 0; scheme < SchemeHandlers.size(); ++scheme)
+            EXPECT_TRUE(schemes.count(static_cast<CartridgeScheme>(scheme))) << SchemeName(static_cast<CartridgeScheme>(scheme));
+        EXPECT_TRUE(refused12k);
+        if (!run) {
+            EXPECT_TRUE(tiny);
+        }
+    }
 }
 
 // The harness itself must notice a violation, or the fuzzer finds nothing.

@@ -140,10 +140,25 @@ inline const char* CheckLoad(const LoadResult& result, const uint8_t* data, std:
     return nullptr;
 }
 
+// A path that names no regular file: refused as not found, the previous cartridge kept.
+inline const char* CheckNoFileAt(const char* path) {
+    PutPreviousCartridge();
+    if (Console::LoadFile(path).Outcome != LoadOutcome::NotFound) return Violation("no file to open was not refused as not found", 0);
+    return CheckPreviousCartridgeKept();
+}
+
+// An input of at most one byte also stands for the files that cannot be opened: a name with no
+// file behind it, and a folder.
 inline const char* RunLoadInput(const uint8_t* data, std::size_t size) {
     PutPreviousCartridge();
     const char* path = WriteScratchFile(data, size);
     if (const char* v = CheckLoad(Console::LoadFile(path), data, size)) return v;
+    if (size <= 1) {
+        const std::string missing = std::string(path) + ".missing";
+        if (const char* v = CheckNoFileAt(missing.c_str())) return v;
+        const char* dir = std::getenv("TMPDIR");
+        if (const char* v = CheckNoFileAt(dir && *dir ? dir : "/tmp")) return v;
+    }
     PutPreviousCartridge();
     return CheckLoad(Console::LoadBytes({data, size}), data, size);
 }

@@ -282,7 +282,9 @@ TEST_F(InputOptions, ABadStoredKeyDropsThatKeyAloneAndTheOthersStay) {
         const KeyAssignment& keys = KeysInUse();
         EXPECT_TRUE(IsValidAssignment(keys));
         for (std::size_t row = 0; row < keys.size(); ++row) {
-            if (row != c.Row) EXPECT_EQ(keys[row], custom[row]) << ConsoleInputSettingsName(static_cast<ConsoleInput>(row));
+            if (row != c.Row) {
+                EXPECT_EQ(keys[row], custom[row]) << ConsoleInputSettingsName(static_cast<ConsoleInput>(row));
+            }
         }
         if (c.StandardIsFree) {
             EXPECT_EQ(keys[c.Row], DefaultKeys[c.Row]);
