@@ -227,6 +227,75 @@ TEST_F(HeadlessCommand, WavHoldsEveryFramesSamplesAsStereo8Bit11025Hz) {
     }
 }
 
+// --sound stream: the player's stream, each frame the samples of the frame before's duration (the
+// first one 262-line period), 16-bit centred; --sound loop is the frames' buffers as without it.
+TEST_F(HeadlessCommand, TheStreamWavHoldsTheFramesDurationsAsCentred16BitPcm) {
+    const fs::path wav = dir / "stream.wav";
+    const Result first = Run({Cart("kernel"), "--frames", "1"});
+    const auto at = first.Out.find("lines=");
+    ASSERT_NE(at, std::string::npos) << first.Out;
+    const int64_t firstLines = std::stoi(first.Out.substr(at + 6)); // reset to the first VSYNC
+    const Result r = Run({Cart("kernel"), "--frames", "600", "--sound", "stream", "--wav", wav.string()});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    ASSERT_NE(r.Out.find("lines=262"), std::string::npos) << r.Out;
+    const std::string b = ReadFile(wav);
+    ASSERT_GE(b.size(), 44u);
+    EXPECT_EQ(Le(b, 22, 2), 2u);     // channels
+    EXPECT_EQ(Le(b, 24, 4), 11025u); // samples per second
+    EXPECT_EQ(Le(b, 28, 4), 44100u); // bytes per second
+    EXPECT_EQ(Le(b, 32, 2), 4u);     // block align
+    EXPECT_EQ(Le(b, 34, 2), 16u);    // bits per sample
+    EXPECT_EQ(Le(b, 40, 4), b.size() - 44);
+    // 600 frames of 262 lines but the first, which ran from the reset to the first VSYNC.
+    const int64_t lines = firstLines + 599 * 262;
+    const int64_t expected = lines * 228 * 11025 / 3579545;
+    const auto frames = static_cast<int64_t>((b.size() - 44) / 4);
+    EXPECT_NEAR(frames, expected, 2) << "600 x 262 lines would be " << 600 * 262 * 228 * 11025 / 3579545;
+
+    // --sound loop and no --sound write the same per-frame file.
+    const fs::path loop = dir / "loop.wav", plain = dir / "plain.wav";
+    ASSERT_EQ(Run({Cart("sound"), "--frames", "5", "--sound", "loop", "--wav", loop.string()}).Status, 0);
+    ASSERT_EQ(Run({Cart("sound"), "--frames", "5", "--wav", plain.string()}).Status, 0);
+    EXPECT_EQ(ReadFile(loop), ReadFile(plain));
+    for (const char* bad : {"fast", ""}) {
+        SCOPED_TRACE(bad);
+        const Result refused = Run({Cart("sound"), "--sound", bad});
+        EXPECT_EQ(refused.Status, 2);
+        EXPECT_NE(refused.Err.find("usage: tenbrook-headless CARTRIDGE"), std::string::npos) << refused.Err;
+    }
+}
+
+// The sound cartridge's first segment: a 981.25 Hz square on channel 0, a level change every
+// 16 audio clocks = 5.618 samples. Across frame boundaries the half periods stay 5 or 6 samples
+// and their mean that length: no sample lost or repeated where one frame's samples meet the next.
+TEST_F(HeadlessCommand, TheStreamsSquareWaveKeepsItsHalfPeriodAcrossFrames) {
+    const fs::path wav = dir / "square.wav";
+    const Result r = Run({Cart("sound"), "--frames", "127", "--sound", "stream", "--wav", wav.string()});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::string b = ReadFile(wav);
+    std::vector<int16_t> left;
+    bool rightSilent = true;
+    for (std::size_t i = 44; i + 3 < b.size(); i += 4) {
+        left.push_back(static_cast<int16_t>(Le(b, i, 2)));
+        rightSilent &= Le(b, i + 2, 2) == 0;
+    }
+    EXPECT_TRUE(rightSilent);
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left.front(), 0); // starts at silence: no click
+    std::vector<std::size_t> changes;
+    for (std::size_t i = 1; i < left.size(); ++i) {
+        ASSERT_TRUE(left[i] == 0 || left[i] == 120 * 256) << "sample " << i << " = " << left[i];
+        if (left[i] != left[i - 1]) changes.push_back(i);
+    }
+    ASSERT_GT(changes.size(), 3000u);
+    for (std::size_t k = 2; k < changes.size(); ++k) { // the first change is the tone's start
+        const std::size_t half = changes[k] - changes[k - 1];
+        ASSERT_TRUE(half == 5 || half == 6) << "half period " << half << " at sample " << changes[k];
+    }
+    const double mean = static_cast<double>(changes.back() - changes[1]) / static_cast<double>(changes.size() - 2);
+    EXPECT_NEAR(mean, 16.0 * 11025 / 31400, 16.0 * 11025 / 31400 * 0.001);
+}
+
 TEST_F(HeadlessCommand, UnwritableOutputFileFailsWithStatus3AndNamesIt) {
     const std::string missingDir = (dir / "no-such-dir").string();
     for (const char* option : {"--png", "--wav"}) {

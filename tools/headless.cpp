@@ -11,6 +11,7 @@
 #include "frontend/key_map.h"
 #include "frontend/png_writer.h"
 #include "frontend/recording.h"
+#include "frontend/sound_stream.h"
 #include "frontend/state_file.h"
 #include "frontend/state_folder.h"
 #include "frontend/surface.h"
@@ -129,8 +130,14 @@ int main(int argc, char** argv) {
     if (!options.WavFile.empty() && !wav.Open(options.WavFile, "WAV")) return ExitOutputFailed;
     // Sound is streamed: each frame's samples go to the file at once, the header is completed
     // at the end.
-    bool wavWritten = !wav.File || WriteWavHeader(wav.File, 0);
+    const uint16_t wavBits = options.SoundStream ? 16 : WavBitsPerSample;
+    bool wavWritten = !wav.File || WriteWavHeader(wav.File, 0, wavBits);
     std::size_t soundBytes = 0;
+    // The stream takes the samples the player's stream takes: each frame the duration of the one
+    // before, no rate control.
+    StreamSampleClock streamClock;
+    int32_t previousLines = 0;
+    uint8_t streamBytes[2 * 2 * Console::SamplesPerFrame];
 
     RunStatus status = StatusGoOn;
     int32_t lines = 0;
@@ -141,12 +148,23 @@ int main(int argc, char** argv) {
             key->Down ? ApplyKeyDown(key->VirtualKey) : ApplyKeyUp(key->VirtualKey);
         const ConsoleInputs inputs = options.ReplayFile.empty() ? CurrentInputs() : replay.Next(frame);
         if (!options.RecordFile.empty()) recorded.Add(inputs);
-        const ConsoleFrame output = Console::RunFrame(inputs, Surface.RowTable);
+        const int samples = options.SoundStream ? streamClock.SamplesFor(previousLines) : Console::SamplesPerFrame;
+        const ConsoleFrame output = Console::RunFrame(inputs, Surface.RowTable, samples);
         status = output.Status;
         lines = output.Lines;
+        previousLines = output.Lines;
         if (wav.File && wavWritten) {
-            wavWritten = std::fwrite(output.Samples.data(), 1, output.Samples.size(), wav.File) == output.Samples.size();
-            soundBytes += output.Samples.size();
+            std::span<const uint8_t> bytes = output.Samples;
+            if (options.SoundStream) { // centred 16-bit little-endian
+                for (std::size_t i = 0; i < output.Samples.size(); ++i) {
+                    const auto value = static_cast<uint16_t>(CentredLevel(output.Samples[i]));
+                    streamBytes[2 * i] = static_cast<uint8_t>(value & 0xFF);
+                    streamBytes[2 * i + 1] = static_cast<uint8_t>(value >> 8);
+                }
+                bytes = std::span<const uint8_t>(streamBytes, 2 * output.Samples.size());
+            }
+            wavWritten = std::fwrite(bytes.data(), 1, bytes.size(), wav.File) == bytes.size();
+            soundBytes += bytes.size();
         }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -156,7 +174,7 @@ int main(int argc, char** argv) {
         return ExitOutputFailed;
     }
     if (wav.File && !(wavWritten && std::fseek(wav.File, 0, SEEK_SET) == 0 &&
-                      WriteWavHeader(wav.File, soundBytes) && wav.Close())) {
+                      WriteWavHeader(wav.File, soundBytes, wavBits) && wav.Close())) {
         std::fprintf(stderr, "tenbrook-headless: writing WAV file '%s' failed\n", options.WavFile.c_str());
         return ExitOutputFailed;
     }

@@ -15,7 +15,13 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
              "       tenbrook-headless --help\n"
              "  --frames N    frames to run back to back (default 60, at most 100000)\n"
              "  --png FILE    surface after the last frame as a 320 x 300 RGB PNG\n"
-             "  --wav FILE    the sound of every frame run (PCM, 2 channels, 8-bit unsigned, 11025 Hz)\n"
+             "  --wav FILE    the sound of every frame run (PCM, 2 channels, 11025 Hz), as --sound says\n"
+             "  --sound loop  --wav writes each frame's 270-sample buffer, 8-bit unsigned levels 0..120\n"
+             "                (the default)\n"
+             "  --sound stream\n"
+             "                --wav writes the player's stream: each frame the samples of its own\n"
+             "                duration (of the frame before, the first one period of 262 lines), 16-bit\n"
+             "                signed, level x 256, silence at 0\n"
              "  --ram         print RAM 0x80-0xFF after the last frame as 256 lower-case hex digits\n"
              "  --key F:down:K, --key F:up:K\n"
              "                press or release key K before frame F (1-based); K is one of\n");
@@ -95,7 +101,7 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
                                   : arg == "--replay"     ? &options.ReplayFile
                                                           : nullptr;
         const bool takesValue =
-            arg == "--frames" || arg == "--png" || arg == "--wav" || arg == "--key" || file != nullptr;
+            arg == "--frames" || arg == "--png" || arg == "--wav" || arg == "--key" || arg == "--sound" || file != nullptr;
         if (takesValue && i + 1 >= argc) {
             error = std::string(arg) + " needs a value";
             return false;
@@ -128,6 +134,13 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
                 error = std::string(arg) + " needs a file name";
                 return false;
             }
+        } else if (arg == "--sound") {
+            const std::string_view value = argv[++i];
+            if (value != "stream" && value != "loop") {
+                error = "--sound needs stream or loop, not '" + std::string(value) + "'";
+                return false;
+            }
+            options.SoundStream = value == "stream";
         } else if (arg == "--ram") {
             options.PrintRam = true;
         } else if (arg == "--key") {

@@ -19,6 +19,7 @@ struct HeadlessOptions {
     uint32_t Frames = 60;
     std::string PngFile; // empty: no picture
     std::string WavFile; // empty: no sound file
+    bool SoundStream = false; // --sound stream: the WAV holds the stream, not the frames' buffers
     bool PrintRam = false;
     std::vector<KeyEvent> Keys; // in command-line order
     std::string SaveStateFile;  // empty: no state written after the last frame

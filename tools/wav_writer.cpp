@@ -10,8 +10,8 @@ void PutLittleEndian(uint8_t* at, uint32_t value, int bytes) {
 
 } // namespace
 
-bool WriteWavHeader(std::FILE* file, std::size_t size) {
-    constexpr uint16_t blockAlign = WavChannels * WavBitsPerSample / 8;
+bool WriteWavHeader(std::FILE* file, std::size_t size, uint16_t bitsPerSample) {
+    const auto blockAlign = static_cast<uint16_t>(WavChannels * bitsPerSample / 8);
     const auto dataSize = static_cast<uint32_t>(size);
     uint8_t header[WavHeaderSize];
     std::memcpy(header, "RIFF", 4);
@@ -23,7 +23,7 @@ bool WriteWavHeader(std::FILE* file, std::size_t size) {
     PutLittleEndian(header + 24, WavSampleRate, 4);
     PutLittleEndian(header + 28, WavSampleRate * blockAlign, 4);
     PutLittleEndian(header + 32, blockAlign, 2);
-    PutLittleEndian(header + 34, WavBitsPerSample, 2);
+    PutLittleEndian(header + 34, bitsPerSample, 2);
     std::memcpy(header + 36, "data", 4);
     PutLittleEndian(header + 40, dataSize, 4);
     return std::fwrite(header, 1, sizeof header, file) == sizeof header;
