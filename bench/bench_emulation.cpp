@@ -106,9 +106,9 @@ void RewindStore(benchmark::State& state) {
     }
     for (uint32_t frame = 1; frame <= WarmUpFrames; ++frame) RunFrameWithSound(Surface);
     static RewindRing ring;
-    const ConsoleInputs inputs;
-    for (std::size_t i = 0; i < ring.Capacity(); ++i) ring.Push(inputs); // every page touched once
-    for (auto _ : state) ring.Push(inputs);
+    const RewindFrame given;
+    for (std::size_t i = 0; i < ring.Capacity(); ++i) ring.Push(given); // every page touched once
+    for (auto _ : state) ring.Push(given);
     state.counters["ring_bytes"] = static_cast<double>(ring.MemoryBytes());
 }
 
@@ -128,9 +128,9 @@ void FramesWithRewindStore(benchmark::State& state) {
     for (auto _ : state) {
         ApplyScriptedKeys(frame % 300 + 1);
         ++frame;
-        const ConsoleInputs inputs = CurrentInputs();
-        ring.Push(inputs);
-        benchmark::DoNotOptimize(Console::RunFrame(inputs, Surface.RowTable));
+        const RewindFrame given{CurrentInputs()};
+        ring.Push(given);
+        benchmark::DoNotOptimize(Console::RunFrame(given.Inputs, Surface.RowTable, given.Samples));
     }
 }
 

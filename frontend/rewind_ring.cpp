@@ -2,19 +2,19 @@
 
 RewindRing::RewindRing(std::size_t frames) : Entries(frames) {}
 
-void RewindRing::Push(const ConsoleInputs& inputs) {
+void RewindRing::Push(const RewindFrame& frame) {
     if (Entries.empty()) return;
     Newest = Count == 0 ? 0 : (Newest + 1) % Entries.size();
     if (Count < Entries.size()) ++Count;
     Console::TakeSnapshot(Entries[Newest].Snapshot);
-    Entries[Newest].Inputs = inputs;
+    Entries[Newest].Frame = frame;
 }
 
-bool RewindRing::StepBack(ConsoleInputs& inputs) {
+bool RewindRing::StepBack(RewindFrame& frame) {
     if (Count < 2) return false;
     Newest = (Newest + Entries.size() - 1) % Entries.size();
     --Count;
     Console::RestoreSnapshot(Entries[Newest].Snapshot);
-    inputs = Entries[Newest].Inputs;
+    frame = Entries[Newest].Frame;
     return true;
 }

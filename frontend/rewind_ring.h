@@ -1,5 +1,6 @@
-// The player's rewind: the machine before each of the last frames, with that frame's inputs, in
-// a ring allocated once. Going back a frame restores the machine before the frame shown last but
+// The player's rewind: the machine before each of the last frames, with what that frame was
+// given (its inputs and its count of sound samples, which steps the sound generators), in a ring
+// allocated once. Going back a frame restores the machine before the frame shown last but
 // one; running that frame again with its inputs shows its picture and leaves the machine after it.
 #pragma once
 
@@ -8,6 +9,11 @@
 
 #include "emulation/console.h"
 #include "emulation/console_state.h"
+
+struct RewindFrame {
+    ConsoleInputs Inputs;
+    int Samples = Console::SamplesPerFrame;
+};
 
 class RewindRing {
 public:
@@ -21,18 +27,18 @@ public:
     std::size_t Capacity() const { return Entries.size(); }
     std::size_t MemoryBytes() const { return Entries.size() * sizeof(Entry); }
 
-    // Before a frame: keeps the machine as it is now with the inputs the frame gets; the oldest
-    // entry goes when the ring is full.
-    void Push(const ConsoleInputs& inputs);
+    // Before a frame: keeps the machine as it is now with what the frame gets; the oldest entry
+    // goes when the ring is full.
+    void Push(const RewindFrame& frame);
     // Drops the newest entry (the frame shown last) and restores the machine before the frame
-    // shown before it, whose inputs come back in inputs; the caller runs that frame. False, with
-    // nothing changed, when there is no frame before.
-    bool StepBack(ConsoleInputs& inputs);
+    // shown before it, whose inputs and samples come back in frame; the caller runs that frame.
+    // False, with nothing changed, when there is no frame before.
+    bool StepBack(RewindFrame& frame);
 
 private:
     struct Entry {
         ConsoleSnapshot Snapshot;
-        ConsoleInputs Inputs;
+        RewindFrame Frame;
     };
     std::vector<Entry> Entries;
     std::size_t Newest = 0; // index of the newest entry when Count > 0

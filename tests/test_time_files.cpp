@@ -303,9 +303,10 @@ TEST(RewindRingTest, AfterThreeHundredFramesBackOneHundredIsFrameTwoHundred) {
     std::vector<uint8_t> pictureAt200;
     for (uint32_t frame = 1; frame <= 300; ++frame) {
         cartridge_run::ApplyScriptedKeys(frame);
-        const ConsoleInputs inputs = CurrentInputs();
-        ring.Push(inputs);
-        Console::RunFrame(inputs, surface.RowTable);
+        // Samples of varying count, as a sound stream asks for them: they step the generators.
+        const RewindFrame given{CurrentInputs(), 260 + static_cast<int>(frame % 11)};
+        ring.Push(given);
+        Console::RunFrame(given.Inputs, surface.RowTable, given.Samples);
         if (frame == 200) {
             atFrame200 = Console::SaveState();
             pictureAt200.assign(&surface.Pixels[0][0], &surface.Pixels[0][0] + sizeof surface.Pixels);
@@ -313,24 +314,24 @@ TEST(RewindRingTest, AfterThreeHundredFramesBackOneHundredIsFrameTwoHundred) {
     }
     EXPECT_EQ(ring.Size(), 250u);
     for (int step = 0; step < 100; ++step) {
-        ConsoleInputs inputs;
-        ASSERT_TRUE(ring.StepBack(inputs));
-        Console::RunFrame(inputs, surface.RowTable);
+        RewindFrame given;
+        ASSERT_TRUE(ring.StepBack(given));
+        Console::RunFrame(given.Inputs, surface.RowTable, given.Samples);
     }
     EXPECT_EQ(Console::SaveState(), atFrame200);
     EXPECT_EQ(std::vector<uint8_t>(&surface.Pixels[0][0], &surface.Pixels[0][0] + sizeof surface.Pixels), pictureAt200);
 
     // Back to the oldest frame kept, then no further.
-    ConsoleInputs inputs;
-    while (ring.StepBack(inputs)) Console::RunFrame(inputs, surface.RowTable);
+    RewindFrame given;
+    while (ring.StepBack(given)) Console::RunFrame(given.Inputs, surface.RowTable, given.Samples);
     EXPECT_EQ(ring.Size(), 1u);
     const std::vector<uint8_t> oldest = Console::SaveState();
-    EXPECT_FALSE(ring.StepBack(inputs));
+    EXPECT_FALSE(ring.StepBack(given));
     EXPECT_EQ(Console::SaveState(), oldest);
 }
 
 TEST(RewindRingTest, SixtySecondsFitTheMemoryLimit) {
-    EXPECT_LT(RewindRing::DefaultFrames * (sizeof(ConsoleSnapshot) + sizeof(ConsoleInputs)), 40u * 1024 * 1024);
+    EXPECT_LT(RewindRing(RewindRing::DefaultFrames).MemoryBytes(), 40u * 1024 * 1024);
 }
 
 } // namespace
