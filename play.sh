@@ -3,7 +3,7 @@
 # holds our cartridges (refreshed from the build on every start) and the catalogue's files.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" player
 # Only the player and our cartridges: the tests are ./test.sh's to build.
 cmake -S "$top" -B "$top/build" -G Ninja >/dev/null
 cmake --build "$top/build" --target tenbrook cartridges

@@ -3,7 +3,7 @@
 # once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" tests
 jobs=$(nproc)
 
 # TENBROOK_WERROR: the strict warnings of the emulation and the headless runner fail the build.

@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages of one purpose, only those that are missing:
+#   install-deps.sh player   what building and playing need (./play.sh)
+#   install-deps.sh tests    that and the test toolchain (./test.sh)
 set -euo pipefail
-packages=(
+
+# To build the player and the headless runner, assemble our cartridges and play.
+player=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libsdl2-dev dasm libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick xdotool twm x11-utils desktop-file-utils
-  clang libclang-rt-14-dev valgrind sox time
 )
+# To build and run every test: GoogleTest and Google Benchmark, the sanitizers and libFuzzer
+# (clang), valgrind, the Xvfb desktop tests (a display, window managers, screenshots, synthetic
+# input), the sound checks, and the install checks (desktop entry, Debian package).
+tests=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev valgrind time
+  xvfb xauth twm x11-utils xdotool imagemagick
+  sox
+  desktop-file-utils lintian
+)
+
+case "${1:-}" in
+  player) packages=("${player[@]}") ;;
+  tests) packages=("${player[@]}" "${tests[@]}") ;;
+  *) echo "usage: install-deps.sh player|tests" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

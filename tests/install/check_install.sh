@@ -30,11 +30,20 @@ if [ -f "$entry" ]; then
   report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
   [ -z "$report" ] || fail "desktop-file-validate warns: $report"
   grep -qx 'Exec=tenbrook %f' "$entry" || fail "the entry does not start tenbrook"
+  grep -qx 'MimeType=application/x-atari-2600-rom;' "$entry" || fail "the entry declares no cartridge MIME type"
   icon=$(sed -n 's/^Icon=//p' "$entry")
 else
   fail "share/applications/tenbrook.desktop is not installed"
   icon=tenbrook
 fi
+
+# The .a26 glob for MIME databases without the type, and the files a Debian package carries.
+mime=$prefix/share/mime/packages/tenbrook.xml
+grep -q '<glob pattern="\*\.a26"/>' "$mime" 2>/dev/null || fail "share/mime/packages/tenbrook.xml lacks the .a26 glob"
+grep -q 'type="application/x-atari-2600-rom"' "$mime" 2>/dev/null || fail "share/mime/packages/tenbrook.xml lacks the type"
+for doc in doc/tenbrook/copyright doc/tenbrook/changelog.gz man/man6/tenbrook.6.gz man/man6/tenbrook-headless.6.gz; do
+  [ -f "$prefix/share/$doc" ] || fail "share/$doc is not installed"
+done
 
 for size in 16 32 48 64 128 256; do
   png=$prefix/share/icons/hicolor/${size}x$size/apps/$icon.png
