@@ -25,10 +25,14 @@ constexpr void WritePlayerUsage(TextBuilder& text) {
              "                  frame (the default)\n"
              "  --pace 11ms     the original pacing: a frame that ends at vertical sync waits for the\n"
              "                  next tick of an 11 ms timer (about 91 frames per second)\n"
+             "  --sound stream  the sound as one stream at the console's pace, about 40 ms behind the\n"
+             "                  picture (the default)\n"
+             "  --sound loop    the original sound: a looping buffer that each frame overwrites\n"
              "  --games DIR     read the catalogue's cartridge files from DIR instead of the folder\n"
              "                  the player was started in\n"
              "  --report-fps    while a game runs, write fps=N (frames in the last second) to standard\n"
-             "                  error once a second\n"
+             "                  error once a second, and with --sound stream also\n"
+             "                  sound queued_ms=N underruns=K (the queue, the underruns of the run)\n"
              "  --help          show this text and exit\n"
              "  --version       show the version and exit\n"
              "  --              end of options: the next argument is the cartridge\n"
@@ -92,6 +96,20 @@ PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOption
                 return PlayerCommand::Usage;
             }
             options.GamesDirectory = argv[++i];
+        } else if (arg == "--sound") {
+            if (i + 1 >= argc) {
+                error = "--sound needs a value: stream or loop";
+                return PlayerCommand::Usage;
+            }
+            const std::string_view value = argv[++i];
+            if (value == "stream") {
+                options.Sound = SoundMode::Stream;
+            } else if (value == "loop") {
+                options.Sound = SoundMode::Loop;
+            } else {
+                error = "--sound needs stream or loop, not '" + std::string(value) + "'";
+                return PlayerCommand::Usage;
+            }
         } else if (arg == "--pace") {
             if (i + 1 >= argc) {
                 error = "--pace needs a value: console or 11ms";

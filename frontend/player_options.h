@@ -7,8 +7,15 @@
 #include "frontend/frame_pacing.h"
 #include "tenbrook_version.h" // generated: TenbrookVersion
 
+// How the sound reaches the card.
+enum class SoundMode {
+    Stream, // one stream at the console's pace, queued and rate-controlled (the default)
+    Loop,   // the original looping buffer, overwritten from its play position every frame
+};
+
 struct PlayerOptions {
     PacingMode Pace = PacingMode::Console;
+    SoundMode Sound = SoundMode::Stream;
     bool ReportFps = false;
     std::string Cartridge; // empty: just the main window
     std::string GamesDirectory; // empty: the catalogue's files are read from the working directory

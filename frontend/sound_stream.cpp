@@ -67,7 +67,8 @@ void StreamQueue::Pull(std::span<int16_t> interleaved) {
 double StreamRateControl::Factor(double queuedMilliseconds) {
     constexpr double Smoothing = 0.03; // per frame: about half a second
     Smoothed_ = Smoothed_ < 0 ? queuedMilliseconds : Smoothed_ + Smoothing * (queuedMilliseconds - Smoothed_);
-    // The whole nudge at half the target's distance from it.
-    const double nudge = MostNudge * (Target_ - Smoothed_) / (0.5 * Target_);
+    // The whole nudge a quarter of the target away from it: a card 0.5 % off settles within a
+    // few seconds, 10 ms short of the target.
+    const double nudge = MostNudge * (Target_ - Smoothed_) / (0.25 * Target_);
     return 1.0 + std::clamp(nudge, -MostNudge, MostNudge);
 }

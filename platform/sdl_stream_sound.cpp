@@ -152,3 +152,5 @@ bool SdlStreamSound::Stats(SoundStats& stats) const {
     SDL_UnlockAudioDevice(Device_->Id);
     return true;
 }
+
+int SdlStreamSound::DeviceRate() const { return Device_ ? static_cast<int>(Device_->Queue->Rate()) : 0; }

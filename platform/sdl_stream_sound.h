@@ -27,6 +27,8 @@ public:
     void Release() override;
     bool Streams() const override { return true; }
     bool Stats(SoundStats& stats) const override;
+    // The sample frames per second the card plays; 0 without a device.
+    int DeviceRate() const;
 
 private:
     struct Device;

@@ -64,6 +64,7 @@ TEST(PlayerCommandLine, OptionsAndTheCartridgeAreTaken) {
         bool ReportFps;
         const char* Cartridge;
         const char* Games = "";
+        SoundMode Sound = SoundMode::Stream;
     };
     const Case cases[] = {
         {{"tenbrook"}, PlayerCommand::Run, PacingMode::Console, false, ""},
@@ -73,6 +74,11 @@ TEST(PlayerCommandLine, OptionsAndTheCartridgeAreTaken) {
          "--odd.bin"},
         {{"tenbrook", "--games", "/srv/roms", "pitfall.bin"}, PlayerCommand::Run, PacingMode::Console, false,
          "pitfall.bin", "/srv/roms"},
+        {{"tenbrook", "--sound", "loop", "game.bin"}, PlayerCommand::Run, PacingMode::Console, false, "game.bin", "",
+         SoundMode::Loop},
+        {{"tenbrook", "--sound", "loop", "--sound", "stream"}, PlayerCommand::Run, PacingMode::Console, false, ""},
+        {{"tenbrook", "--sound"}, PlayerCommand::Usage, PacingMode::Console, false, ""},
+        {{"tenbrook", "--sound", "buffer"}, PlayerCommand::Usage, PacingMode::Console, false, ""},
         {{"tenbrook", "--games"}, PlayerCommand::Usage, PacingMode::Console, false, ""},
         {{"tenbrook", "game.bin", "--help"}, PlayerCommand::Help, PacingMode::Console, false, "game.bin"},
         {{"tenbrook", "--version"}, PlayerCommand::Version, PacingMode::Console, false, ""},
@@ -93,6 +99,7 @@ TEST(PlayerCommandLine, OptionsAndTheCartridgeAreTaken) {
         EXPECT_EQ(options.ReportFps, c.ReportFps);
         EXPECT_EQ(options.Cartridge, c.Cartridge);
         EXPECT_EQ(options.GamesDirectory, c.Games);
+        EXPECT_EQ(options.Sound, c.Sound);
     }
 }
 

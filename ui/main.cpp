@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     try {
         SetSoundDeviceFactory(CreateSdlSoundDevice);
         InitGamepads();
+        UseSoundMode(options.Sound);
         GameSession& session = StartSession();
         session.Pacing = options.Pace;
         session.ReportFps = options.ReportFps;

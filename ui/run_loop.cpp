@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/sdl_gamepads.h"
+#include "platform/sdl_stream_sound.h"
 #include "ui/display_window.h"
 #include "ui/main_window.h"
 #include "ui/settings.h"
@@ -100,7 +101,8 @@ public:
 struct QtPorts {
     QtWindows Windows;
     QtEvents Events;
-    LoopingBufferSound Sound;
+    LoopingBufferSound Loop;
+    SdlStreamSound Stream;
     SdlPads Pads;
     QtSettings Settings;
 };
@@ -111,14 +113,18 @@ QtPorts& Ports() {
 }
 
 std::unique_ptr<GameSession> TheSession;
+SoundMode Sound = SoundMode::Stream;
 
 } // namespace
+
+void UseSoundMode(SoundMode mode) { Sound = mode; }
 
 GameSession& StartSession() {
     QtPorts& ports = Ports();
     ports.Events.StopReportTimer();
     TheSession = std::make_unique<GameSession>(
-        SessionPorts{ports.Windows, ports.Events, ports.Sound, ports.Pads, ports.Settings});
+        SessionPorts{ports.Windows, ports.Events, Sound == SoundMode::Loop ? static_cast<SessionSound&>(ports.Loop) : ports.Stream,
+                     ports.Pads, ports.Settings});
     SetHost(TheSession.get());
     TheSession->ReadMuteSetting();
     return *TheSession;

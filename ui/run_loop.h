@@ -3,7 +3,10 @@
 #pragma once
 
 #include "frontend/game_session.h"
+#include "frontend/player_options.h"
 
+// The sound output of the sessions started from now on (the stream unless told otherwise).
+void UseSoundMode(SoundMode mode);
 // The player's one session; the first call makes it.
 GameSession& Session();
 // A fresh session in place of the old one (its settings read anew), installed as the host.

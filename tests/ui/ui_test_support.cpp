@@ -93,6 +93,7 @@ void PlayerWindows::SetUp() {
     MouseSwitchMask = 0;
     SetSoundDeviceFactory(CreateFakeSoundDevice);
     OpenSettings()->clear(); // every test starts with the defaults
+    UseSoundMode(SoundMode::Loop); // the fake sound layer is a looping buffer
     StartSession();
     ASSERT_TRUE(StartDir.isValid());
     PreviousDir = QDir::currentPath();
