@@ -81,7 +81,8 @@ TEST_F(HeadlessCommand, BadArgumentsGiveTheUsageAndStatus2) {
         {cart, "--frames", "0"},
         {cart, "--frames", "-3"},
         {cart, "--frames", "12x"},
-        {cart, "--frames", "100001"},
+        {cart, "--frames", "4294967296"}, // one more than 32 bits hold
+        {cart, "--frames", "000"},
         {cart, "--frames", "99999999999999999999"},
         {cart, "--png"},
         {cart, "--key", "0:down:left"},
@@ -305,6 +306,65 @@ TEST_F(HeadlessCommand, UnwritableOutputFileFailsWithStatus3AndNamesIt) {
         EXPECT_EQ(r.Status, 3);
         EXPECT_NE(r.Err.find(std::string(option) == "--png" ? "PNG" : "WAV"), std::string::npos) << r.Err;
         EXPECT_NE(r.Err.find(path), std::string::npos) << r.Err;
+    }
+}
+
+// Any decimal count up to 2^32 - 1, leading zeros and all; --wav on /dev/full fails at its first
+// write instead of after the frames (these would take hours).
+TEST_F(HeadlessCommand, FrameCountsUpTo32BitsAndAFullDeviceFailsAtTheFirstWrite) {
+    const Result padded = Run({Cart("playfield"), "--frames", "00000050"});
+    EXPECT_EQ(padded.Status, 0) << padded.Err;
+    EXPECT_EQ(padded.Out.rfind("frames=50 status=4 ", 0), 0u) << padded.Out;
+    const Result full = Run({Cart("sound"), "--frames", "4294967295", "--wav", "/dev/full"});
+    EXPECT_EQ(full.Status, 3);
+    EXPECT_NE(full.Err.find("WAV file '/dev/full'"), std::string::npos) << full.Err;
+    EXPECT_TRUE(full.Out.empty()) << full.Out;
+}
+
+// A disk that fills up during a run: a tiny tmpfs in a mount namespace of the test's own
+// (unshare -rm: no privilege needed where user namespaces are allowed). The run stops at the
+// first write that fails, says so with status 3 and leaves no file behind, not even a
+// temporary one; a run that fits writes its files under their names.
+TEST_F(HeadlessCommand, AFullDiskFailsAtOnceAndLeavesNoPartialFile) {
+    const fs::path disk = dir / "disk";
+    fs::create_directories(disk);
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no mount namespace for a tmpfs";
+    // Runs the runner in a fresh 64 KB tmpfs at disk, after filling `filled` KB of it; the
+    // runner's status and the files left on the disk are written after its output.
+    const auto runOnDisk = [&](int filled, const std::vector<std::string>& args) {
+        std::string command = "unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs \"$0\" || exit 99; cd \"$0\"; ";
+        if (filled > 0) command += "dd if=/dev/zero of=filler bs=1k count=" + std::to_string(filled) + " 2>/dev/null; ";
+        command += "\"$@\"; echo status=$?; ls -A' '" + disk.string() + "' '" + Binary + "'";
+        for (const std::string& a : args) command += " '" + a + "'";
+        command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+        const int raw = std::system(command.c_str());
+        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
+    };
+    struct Case {
+        const char* Name;
+        int Filled;
+        std::vector<std::string> Args;
+        const char* Kind; // nullptr: it fits
+    };
+    const Case cases[] = {
+        {"the sound outgrows the disk", 0, {Cart("sound"), "--frames", "100000", "--wav", "out.wav"}, "WAV"},
+        {"no room for the header", 64, {Cart("sound"), "--frames", "100000", "--wav", "out.wav"}, "WAV"},
+        {"no room for the picture", 63, {Cart("playfield"), "--frames", "2", "--png", "out.png"}, "PNG"},
+        {"both fit", 0, {Cart("sound"), "--frames", "20", "--wav", "out.wav", "--png", "out.png"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Result r = runOnDisk(c.Filled, c.Args);
+        ASSERT_EQ(r.Status, 0) << r.Err; // the shell's, the mount worked
+        const std::string filler = c.Filled > 0 ? "filler\n" : "";
+        if (c.Kind) {
+            EXPECT_NE(r.Out.find("status=3\n" + filler), std::string::npos) << r.Out << r.Err;
+            EXPECT_EQ(r.Out.find("out."), std::string::npos) << r.Out; // no file, no temporary
+            EXPECT_NE(r.Err.find(std::string(c.Kind) + " file"), std::string::npos) << r.Err;
+            EXPECT_EQ(r.Out.find("frames="), std::string::npos) << r.Out; // the run did not go on
+        } else {
+            EXPECT_NE(r.Out.find("status=0\nout.png\nout.wav\n"), std::string::npos) << r.Out << r.Err;
+        }
     }
 }
 

@@ -5,7 +5,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "emulation/console.h"
 #include "frontend/key_map.h"
@@ -24,23 +28,60 @@ constexpr int ExitLoadFailed = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitOutputFailed = 3;
 
-// An output file is opened before the run, so that an unwritable path fails at once.
+// An output file is opened before the run, so that an unwritable path fails at once. A regular
+// file (or a new one) is written under a temporary name beside it and renamed at the end, so a
+// failed run leaves no partial file behind; a device or a pipe is written as it is.
 struct OutputFile {
     std::FILE* File = nullptr;
-    ~OutputFile() {
-        if (File) std::fclose(File);
-    }
+    std::string Path, Temporary; // Temporary empty: written under its own name
+    ~OutputFile() { Discard(); }
     bool Open(const std::string& path, const char* kind) {
-        File = std::fopen(path.c_str(), "wb");
-        if (!File)
+        Path = path;
+        struct stat existing {};
+        if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+            File = std::fopen(path.c_str(), "wb");
+        } else {
+            const std::filesystem::path target(path);
+            std::string name = ".";
+            name += target.filename().string();
+            name += ".XXXXXX"; // mkstemp's pattern
+            Temporary = (target.parent_path() / name).string();
+            const int fd = ::mkstemp(Temporary.data());
+            if (fd < 0) {
+                Temporary.clear();
+            } else {
+                const mode_t mask = ::umask(0); // the mode a new file of that name would get
+                ::umask(mask);
+                ::fchmod(fd, 0666 & ~mask);
+                File = ::fdopen(fd, "wb");
+                if (!File) ::close(fd);
+            }
+        }
+        if (!File) {
             std::fprintf(stderr, "tenbrook-headless: cannot write %s file '%s': %s\n", kind, path.c_str(),
                          std::strerror(errno));
+            Discard();
+        }
         return File != nullptr;
     }
+    // Whatever is buffered reaches the file now: a full disk shows at the first write.
+    bool Flush() { return std::fflush(File) == 0; }
+    // Closes the file and gives it its name; false (and no file left) when that fails.
     bool Close() {
-        const bool ok = std::fclose(File) == 0;
+        const bool closed = std::fclose(File) == 0;
         File = nullptr;
-        return ok;
+        if (!closed || (!Temporary.empty() && std::rename(Temporary.c_str(), Path.c_str()) != 0)) {
+            Discard();
+            return false;
+        }
+        Temporary.clear();
+        return true;
+    }
+    void Discard() {
+        if (File) std::fclose(File);
+        File = nullptr;
+        if (!Temporary.empty()) std::remove(Temporary.c_str());
+        Temporary.clear();
     }
 };
 
@@ -131,7 +172,12 @@ int main(int argc, char** argv) {
     // Sound is streamed: each frame's samples go to the file at once, the header is completed
     // at the end.
     const uint16_t wavBits = options.SoundStream ? 16 : WavBitsPerSample;
-    bool wavWritten = !wav.File || WriteWavHeader(wav.File, 0, wavBits);
+    bool wavWritten = !wav.File || (WriteWavHeader(wav.File, 0, wavBits) && wav.Flush());
+    if (!wavWritten) {
+        std::fprintf(stderr, "tenbrook-headless: writing WAV file '%s' failed: %s\n", options.WavFile.c_str(),
+                     std::strerror(errno));
+        return ExitOutputFailed;
+    }
     std::size_t soundBytes = 0;
     // The stream takes the samples the player's stream takes: each frame the duration of the one
     // before, no rate control.
@@ -143,7 +189,8 @@ int main(int argc, char** argv) {
     int32_t lines = 0;
     auto key = options.Keys.cbegin();
     const auto start = std::chrono::steady_clock::now();
-    for (uint32_t frame = 1; frame <= options.Frames; ++frame) {
+    for (uint64_t count = 1; count <= options.Frames; ++count) { // 64 bits: the last frame may be 2^32 - 1
+        const auto frame = static_cast<uint32_t>(count);
         for (; key != options.Keys.cend() && key->Frame == frame; ++key)
             key->Down ? ApplyKeyDown(key->VirtualKey) : ApplyKeyUp(key->VirtualKey);
         const ConsoleInputs inputs = options.ReplayFile.empty() ? CurrentInputs() : replay.Next(frame);
@@ -163,8 +210,15 @@ int main(int argc, char** argv) {
                 }
                 bytes = std::span<const uint8_t>(streamBytes, 2 * output.Samples.size());
             }
-            wavWritten = std::fwrite(bytes.data(), 1, bytes.size(), wav.File) == bytes.size();
+            // A WAV file's sizes are 32-bit: past 4 GiB of samples it cannot say how long it is.
+            wavWritten = soundBytes + bytes.size() <= UINT32_MAX - (WavHeaderSize - 8) &&
+                         std::fwrite(bytes.data(), 1, bytes.size(), wav.File) == bytes.size();
             soundBytes += bytes.size();
+            if (!wavWritten) {
+                std::fprintf(stderr, "tenbrook-headless: writing WAV file '%s' failed at frame %u: %s\n",
+                             options.WavFile.c_str(), frame, errno ? std::strerror(errno) : "over 4 GiB of sound");
+                return ExitOutputFailed;
+            }
         }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

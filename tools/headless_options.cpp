@@ -1,6 +1,8 @@
 #include "tools/headless_options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "frontend/console_inputs.h"
@@ -13,7 +15,7 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
              "                         [--key F:down:K] [--key F:up:K] ...\n"
              "                         [--save-state FILE] [--load-state FILE] [--record FILE] [--replay FILE]\n"
              "       tenbrook-headless --help\n"
-             "  --frames N    frames to run back to back (default 60, at most 100000)\n"
+             "  --frames N    frames to run back to back (default 60, at most 4294967295)\n"
              "  --png FILE    surface after the last frame as a 320 x 300 RGB PNG\n"
              "  --wav FILE    the sound of every frame run (PCM, 2 channels, 11025 Hz), as --sound says\n"
              "  --sound loop  --wav writes each frame's 270-sample buffer, 8-bit unsigned levels 0..120\n"
@@ -57,13 +59,19 @@ const char* const HeadlessUsage = BuiltText<WriteHeadlessUsage>.data();
 
 namespace {
 
-// A decimal count from 1 to MaxFrames, digits only.
+// A decimal count from 1 to MaxFrames, digits only, leading zeros allowed.
 bool ParseFrameNumber(std::string_view text, uint32_t& value) {
-    if (text.empty() || text.size() > 7) return false;
+    if (text.empty()) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value >= 1 && value <= MaxFrames;
+    const std::size_t zeros = std::min(text.find_first_not_of('0'), text.size());
+    text.remove_prefix(zeros);
+    uint64_t count = 0;
+    if (text.empty() || text.size() > 10) return false; // all zeros, or beyond 32 bits
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (ec != std::errc() || end != text.data() + text.size() || count < 1 || count > MaxFrames) return false;
+    value = static_cast<uint32_t>(count);
+    return true;
 }
 
 bool ParseKey(std::string_view text, KeyEvent& key) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// Frames beyond this are refused.
-inline constexpr uint32_t MaxFrames = 100'000;
+// The most frames (and the last frame a key can name): any count the run's counter holds.
+inline constexpr uint32_t MaxFrames = UINT32_MAX;
 
 struct KeyEvent {
     uint32_t Frame;  // applied before this frame, 1-based
