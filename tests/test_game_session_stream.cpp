@@ -1,0 +1,262 @@
+// The session with a streaming sound output, on a clock of its own: each frame hands over the
+// samples of a frame's duration; a modelled card drains the real queue and rate control at its own
+// slightly wrong rate, so that a minute of a game runs in well under a second: the queue stays
+// near its target without underruns, a 2 s stall counts its underrun and the queue refills without
+// a burst; the report gains its sound line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "emulation/core/machine.h"
+#include "frontend/game_session.h"
+#include "frontend/sound_stream.h"
+#include "frontend/surface.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+struct QuietWindows : SessionWindows {
+    HeadlessSurface Surface;
+    std::vector<std::string> Messages;
+    uint8_t* const* RowTable() override { return Surface.RowTable; }
+    void Stretch() override {}
+    void RepaintChanged() override {}
+    void SetCaption(const std::string&) override {}
+    void ShowMessage(const char* text) override { Messages.emplace_back(text); }
+    void ShowWindow() override {}
+    void TakeFocus() override {}
+    void Close() override {}
+    void GameLoaded(const std::string&) override {}
+};
+
+struct NoPads : SessionPads {
+    void Poll() override {}
+};
+
+struct NoSettings : SessionSettings {
+    bool ReadMuted() override { return false; }
+    void WriteMuted(bool) override {}
+};
+
+// A wait lets time pass to Timer1's next tick and delivers it; Script runs at every dispatch.
+struct ClockEvents : SessionEvents {
+    GameSession* Session = nullptr;
+    std::function<void()> Script;
+    PacingClock::time_point Clock{};
+    bool Timer1On = false, Timer1Single = true, Reporting = false;
+    milliseconds Interval{0};
+    PacingClock::time_point Due{};
+    std::vector<std::string> Reports;
+
+    void ProcessEvents() override { Dispatch(); }
+    void WaitForEvents() override {
+        if (Timer1On) {
+            Clock = std::max(Clock, Due);
+            if (Timer1Single)
+                Timer1On = false;
+            else
+                Due += Interval;
+            Session->Timer1Timer();
+        } else {
+            Clock += milliseconds(1);
+        }
+        Dispatch();
+    }
+    PacingClock::time_point Now() override { return Clock; }
+    void StartTimer1(milliseconds interval, bool singleShot) override {
+        Timer1On = true;
+        Timer1Single = singleShot;
+        Interval = interval;
+        Due = Clock + interval;
+    }
+    void StopTimer1() override { Timer1On = false; }
+    bool Timer1Active() const override { return Timer1On; }
+    void StartReportTimer() override { Reporting = true; }
+    void StopReportTimer() override { Reporting = false; }
+    bool ReportTimerActive() const override { return Reporting; }
+    void Report(const std::string& line) override { Reports.push_back(line); }
+
+private:
+    void Dispatch() {
+        if (const auto script = Script) script();
+    }
+};
+
+// A streaming output whose card takes 256 sample frames at a time at 11025 Hz x (1 + Drift) of
+// the session's clock. The conversion keeps only the counts: a frame's samples times the rate
+// control's factor, the fraction carried.
+struct ModelledCard : SessionSound {
+    static constexpr uint32_t Rate = 11025;
+    const ClockEvents& Events;
+    double Drift = 0;
+    StreamQueue Queue{Rate, Rate / 2, static_cast<uint32_t>(Rate * 40 / 1000)};
+    StreamRateControl Control{40.0};
+    double Carry = 0;
+    PacingClock::time_point NextPull{};
+    bool Running = false;
+    std::vector<std::size_t> Submitted; // sample frames of each frame
+
+    explicit ModelledCard(const ClockEvents& events) : Events(events) {}
+
+    bool Create() override {
+        Queue.Stop();
+        Queue.ResetUnderruns();
+        if (!Running) NextPull = Events.Clock;
+        Running = true;
+        return true;
+    }
+    void Play() override {
+        Drain();
+        if (Queue.Playing()) return;
+        Queue.Start();
+        Control.Reset();
+    }
+    void Stop() override {
+        Drain();
+        Queue.Stop();
+    }
+    void Submit(std::span<const uint8_t> samples) override {
+        Submitted.push_back(samples.size() / 2);
+        Drain();
+        if (!Queue.Playing()) return;
+        const double wanted = Carry + static_cast<double>(samples.size() / 2) * Control.Factor(QueuedMilliseconds());
+        const auto frames = static_cast<std::size_t>(wanted);
+        Carry = wanted - static_cast<double>(frames);
+        std::vector<int16_t> pcm(2 * frames, CentredLevel(samples.empty() ? 0 : samples[0]));
+        Queue.Push(pcm);
+    }
+    void Release() override {}
+    bool Streams() const override { return true; }
+    bool Stats(SoundStats& stats) const override {
+        stats.QueuedMilliseconds = static_cast<int>(QueuedMilliseconds());
+        stats.Underruns = Queue.Underruns();
+        return true;
+    }
+    double QueuedMilliseconds() const { return 1000.0 * Queue.Queued() / Rate; }
+    // The card's pulls up to the session's clock.
+    void Drain() {
+        const auto block = std::chrono::duration<double>(256.0 / (Rate * (1 + Drift)));
+        int16_t out[2 * 256];
+        while (NextPull <= Events.Clock) {
+            Queue.Pull(out);
+            NextPull += std::chrono::duration_cast<PacingClock::duration>(block);
+        }
+    }
+};
+
+class StreamingSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearMachineForTesting();
+        Events.Session = &Session;
+        SetHost(&Session);
+    }
+    void TearDown() override { SetHost(nullptr); }
+
+    // Runs one of our cartridges for `frames` frames, calling perFrame at every dispatch with the
+    // frames so far.
+    void Run(const char* name, int frames, const std::function<void(int)>& perFrame = {}) {
+        const std::size_t before = Card.Submitted.size();
+        Events.Script = [&, before, frames] {
+            const int done = static_cast<int>(Card.Submitted.size() - before);
+            if (perFrame) perFrame(done);
+            if (done >= frames) Session.RequestStop();
+        };
+        GameStart start;
+        start.Directory = TENBROOK_CARTRIDGE_DIR;
+        start.FileName = std::string(name) + ".bin";
+        start.Path = std::string(TENBROOK_CARTRIDGE_DIR "/") + start.FileName;
+        ASSERT_TRUE(Session.StartGame(start));
+        Events.Script = nullptr;
+    }
+
+    QuietWindows Windows;
+    ClockEvents Events;
+    ModelledCard Card{Events};
+    NoPads Pads;
+    NoSettings Settings;
+    GameSession Session{SessionPorts{Windows, Events, Card, Pads, Settings}};
+};
+
+TEST_F(StreamingSession, EachFrameHandsOverAFramesDurationAtTheConsolesPace) {
+    Run("kernel", 600);
+    ASSERT_EQ(Card.Submitted.size(), 600u);
+    std::size_t total = 0;
+    for (std::size_t n : Card.Submitted) total += n;
+    // The headless runner's --sound stream gives the same: the frame before's duration each time,
+    // the first a 262-line period, then kernel.bin's 22-line first frame and 262-line frames.
+    EXPECT_EQ(total, (262 + 22 + 598 * 262) * int64_t{228 * 11025} / 3579545); // 110,223
+    EXPECT_EQ(Card.Submitted[0], 183u);
+    EXPECT_TRUE(Card.Submitted[1] == 15 || Card.Submitted[1] == 16); // 22 lines, with the fraction carried
+    for (std::size_t i = 2; i < Card.Submitted.size(); ++i) ASSERT_TRUE(Card.Submitted[i] == 183 || Card.Submitted[i] == 184) << i;
+    // A new run starts its count afresh.
+    Run("kernel", 2);
+    EXPECT_EQ(Card.Submitted[600], 183u);
+}
+
+// A minute of the catch game on cards 0.4 % slow, exact and 0.4 % fast.
+TEST_F(StreamingSession, AMinutesQueueStaysNearItsTargetWithoutUnderrunsOnADriftingCard) {
+    for (double drift : {-0.004, 0.0, 0.004}) {
+        SCOPED_TRACE(drift);
+        Card.Drift = drift;
+        int lowest = 1000, highest = 0;
+        uint32_t underruns = 0;
+        Run("game", 3600, [&](int frames) {
+            SoundStats stats;
+            if (frames < 60 || !Card.Stats(stats)) return;
+            lowest = std::min(lowest, stats.QueuedMilliseconds);
+            highest = std::max(highest, stats.QueuedMilliseconds);
+            underruns = stats.Underruns;
+        });
+        EXPECT_GE(lowest, 10);
+        EXPECT_LE(highest, 100);
+        EXPECT_EQ(underruns, 0u);
+    }
+}
+
+TEST_F(StreamingSession, AStallCountsItsUnderrunAndTheQueueRefillsWithoutABurst) {
+    Card.Drift = 0.002;
+    int highestAfter = 0, lowestLater = 1000, framesInTheSecondAfter = 0, counted = 0;
+    uint32_t underruns = 0;
+    PacingClock::time_point stallEnd{};
+    Run("game", 900, [&](int frames) {
+        if (frames == 300 && stallEnd == PacingClock::time_point{}) { // a modal box held for 2 s
+            Events.Clock += std::chrono::seconds(2);
+            stallEnd = Events.Clock;
+        }
+        SoundStats stats;
+        if (stallEnd == PacingClock::time_point{} || !Card.Stats(stats)) return;
+        underruns = stats.Underruns;
+        highestAfter = std::max(highestAfter, stats.QueuedMilliseconds);
+        if (Events.Clock - stallEnd < std::chrono::seconds(1) && frames != counted) {
+            counted = frames;
+            ++framesInTheSecondAfter;
+        }
+        if (Events.Clock - stallEnd > std::chrono::seconds(1)) lowestLater = std::min(lowestLater, stats.QueuedMilliseconds);
+    });
+    EXPECT_EQ(underruns, 1u);
+    // At most the target, one card pull (23 ms) and one frame (17 ms); a burst of the stall's 120
+    // frames would fill the queue to its 500 ms.
+    EXPECT_LE(highestAfter, 40 + 23 + 17);
+    EXPECT_GE(lowestLater, 10);
+    EXPECT_LE(framesInTheSecondAfter, 62) << "frames caught up after the stall"; // 59.9 a second
+}
+
+TEST_F(StreamingSession, TheReportAddsTheQueueAndTheUnderrunsOfTheRun) {
+    Session.ReportFps = true;
+    SoundStats seen;
+    Run("kernel", 120, [&](int frames) {
+        if (frames != 100 || !Events.Reports.empty()) return;
+        Card.Stats(seen);
+        Session.ReportTimerTimer();
+    });
+    ASSERT_EQ(Events.Reports.size(), 2u);
+    EXPECT_EQ(Events.Reports[0].rfind("fps=", 0), 0u);
+    EXPECT_EQ(Events.Reports[1], "sound queued_ms=" + std::to_string(seen.QueuedMilliseconds) + " underruns=0");
+}
+
+} // namespace
