@@ -68,6 +68,7 @@ bool GameSession::StartGame(const GameStart& start) {
         return false;
     }
     Ports.Windows.GameLoaded(start.Path);
+    CartridgeFileName = std::filesystem::path(start.Path.empty() ? start.FileName : start.Path).filename().string();
     Caption = start.Caption;
     ShowCaption();
     Ports.Windows.Stretch(); // the surface's current picture at once
@@ -101,6 +102,7 @@ void GameSession::StartRun() {
     StopFlag = 0;
     StreamClock.Reset();
     PreviousLines = 0;
+    StartTimeControls();
     Pacer.Start(Ports.Events.Now());
     EnableTimer1();
     PausedFlag = false;
@@ -111,13 +113,20 @@ void GameSession::StartRun() {
 }
 
 void GameSession::RunOneFrame() {
-    const int samples = Ports.Sound.Streams() ? StreamClock.SamplesFor(PreviousLines) : Console::SamplesPerFrame;
-    const ConsoleFrame frame = Console::RunFrame(CurrentInputs(), Ports.Windows.RowTable(), samples);
-    PreviousLines = frame.Lines;
+    // Fast-forward runs its frames back to back and shows the last; rewind and fast-forward are
+    // silent (their sound was stopped as they began).
+    ConsoleFrame frame;
+    if (RewindHeld) {
+        frame = RewindOneFrame();
+    } else {
+        const int frames = FastForwardHeld ? FastForwardFactor : 1;
+        for (int i = 0; i < frames; ++i) frame = RunGivenFrame();
+        FramesSinceReport += frames - 1;
+    }
     LastStatus = frame.Status;
     Ports.Windows.Stretch();
     Ports.Windows.RepaintChanged(); // at once; rows the frame left as they were need no painting
-    Ports.Sound.Submit(frame.Samples);
+    if (!RewindHeld && !FastForwardHeld) Ports.Sound.Submit(frame.Samples);
     Ports.Pads.Poll();
     ++FramesSinceReport;
     if (Pacing == PacingMode::Console) WaitForDeadline(frame.Lines);
@@ -143,6 +152,10 @@ void GameSession::WaitWhilePaused() {
 }
 
 void GameSession::EndRun() {
+    FinishRecording();
+    RewindHeld = FastForwardHeld = false;
+    Note("", true);
+    Note("");
     PausedFlag = false;
     ShowCaption();
     Ports.Events.StopReportTimer();
@@ -164,7 +177,7 @@ void GameSession::EnableTimer1() {
 }
 
 void GameSession::PlayIfAudible() {
-    if (SoundOutput && !MutedFlag && !PausedFlag) Ports.Sound.Play();
+    if (SoundOutput && !MutedFlag && !PausedFlag && !RewindHeld && !FastForwardHeld) Ports.Sound.Play();
 }
 
 void GameSession::ShowCaption() { Ports.Windows.SetCaption(MarkedCaption()); }
@@ -207,6 +220,7 @@ void GameSession::TogglePause() {
     if (ActiveRuns == 0) return;
     PausedFlag = !PausedFlag;
     if (PausedFlag) Ports.Sound.Stop(); // the resume in WaitWhilePaused plays it again
+    Note(PausedFlag ? "Paused" : "", true);
     ShowCaption();
 }
 
@@ -217,6 +231,7 @@ void GameSession::ToggleMute() {
         Ports.Sound.Stop();
     else if (ActiveRuns > 0)
         PlayIfAudible();
+    if (ActiveRuns > 0) Note(MutedFlag ? "Muted" : "Sound on");
     ShowCaption();
 }
 

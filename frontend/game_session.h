@@ -7,13 +7,19 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "emulation/console.h"
 #include "emulation/core/host.h"
 #include "frontend/frame_pacing.h"
+#include "frontend/recording.h"
+#include "frontend/rewind_ring.h"
 #include "frontend/sound_stream.h"
+#include "frontend/state_file.h"
 
 // What a streaming sound output reports once a second: its queue and its underruns this run.
 struct SoundStats {
@@ -70,6 +76,9 @@ public:
     virtual void Close() = 0;
     // A game was loaded from the file at this absolute path (for the recent list, screenshots).
     virtual void GameLoaded(const std::string& path) = 0;
+    // A short note drawn over the game's picture, never into the surface: for about two seconds,
+    // or while lasting until the next note; an empty text takes the note away.
+    virtual void ShowNote(const std::string& /*text*/, bool /*lasting*/) {}
 };
 
 // The toolkit's event loop, its pacing timer Timer1 and the once-a-second report timer.
@@ -138,6 +147,16 @@ public:
 
     PacingMode Pacing = PacingMode::Console;
     bool ReportFps = false; // "fps=N" once a second while a game runs
+    // The run started next records its inputs into this file when it ends, or plays this file's
+    // recording (the console's keys and pads then do nothing); empty for neither.
+    std::string RecordFile;
+    std::string ReplayFile;
+    // Where the state folders are; empty: $XDG_DATA_HOME or ~/.local/share.
+    std::filesystem::path DataFolder;
+    // Frames the rewind keeps (60 seconds of the console's).
+    std::size_t RewindFrames = RewindRing::DefaultFrames;
+    // Frames run per frame of the console's time while fast-forwarding.
+    static constexpr int FastForwardFactor = 8;
 
     // The program's start: the sound output and the mute setting.
     void StartUp();
@@ -172,6 +191,22 @@ public:
     // The caption with " (paused)" and " (muted)" as they apply.
     std::string MarkedCaption() const;
 
+    // State slots 1 to 9 (F7, F8, F10, Shift+F10): each shows its note. A failed save and a
+    // refused load show a message, and the game goes on as it was.
+    void SaveStateSlot();
+    void LoadStateSlot();
+    void NextSlot();
+    void PreviousSlot();
+    int Slot() const { return CurrentSlot; }
+    std::filesystem::path SlotPath(int slot) const;
+    // Rewind and fast-forward last while their keys are held; the sound is silent meanwhile.
+    void HoldRewind(bool held);
+    void HoldFastForward(bool held);
+    bool Rewinding() const { return RewindHeld; }
+    bool FastForwarding() const { return FastForwardHeld; }
+    bool IsRecording() const { return Recorder.has_value(); }
+    bool IsReplaying() const { return Replayer != nullptr; }
+
     // The program ends: the sound output goes.
     void ShutDown();
 
@@ -193,6 +228,12 @@ private:
     void PlayIfAudible();
     void ShowCaption();
     void StartReports();
+    ConsoleFrame RunGivenFrame();
+    ConsoleFrame RewindOneFrame();
+    void StartTimeControls();
+    void FinishRecording();
+    void Note(const std::string& text, bool lasting = false);
+    bool RefusedWhileRecordingOrReplaying(const char* what);
 
     SessionPorts Ports;
     uint8_t StopFlag = 0;
@@ -212,4 +253,17 @@ private:
     // stream's length on the run's time line within one frame.
     StreamSampleClock StreamClock;
     int32_t PreviousLines = 0;
+    // Save states, rewind, fast-forward and recordings (game_session_time.cpp).
+    int CurrentSlot = 1;
+    std::string CartridgeFileName;
+    CartridgeId Cartridge;
+    std::unique_ptr<RewindRing> Ring;
+    bool RewindHeld = false;
+    bool FastForwardHeld = false;
+    int32_t ShownLines = 0; // lines of the frame shown last, for the pacing while rewind holds still
+    std::optional<Recording> Recorder;
+    std::string RecorderFile;
+    Recording Replayed;
+    std::unique_ptr<RecordingPlayer> Replayer;
+    uint32_t RunFrames = 0; // frames run since the run's start, the recording's frame numbers
 };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "emulation/console_state.h"
 #include "emulation/core/machine.h"
 #include "frontend/game_session.h"
 #include "frontend/key_map.h"
@@ -33,6 +34,9 @@ struct FakeWindows : SessionWindows {
     void TakeFocus() override { ++Focus; }
     void Close() override { ++Closes; }
     void GameLoaded(const std::string& path) override { Loaded.push_back(path); }
+    std::vector<std::string> Notes; // each with " (lasting)" when it lasts
+    void ShowNote(const std::string& text, bool lasting) override { Notes.push_back(text + (lasting ? " (lasting)" : "")); }
+    std::string Note() const { return Notes.empty() ? std::string() : Notes.back(); }
     std::string Caption() const { return Captions.empty() ? std::string() : Captions.back(); }
     void Forget() {
         Captions.clear();
@@ -377,6 +381,239 @@ TEST_F(GameSessionRules, EachRunStartsFromTheResetConsolesInputs) {
     StopAfter(1);
     ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
     EXPECT_EQ(CurrentInputs(), ConsoleInputs{});
+}
+
+// Save states, rewind, fast-forward and recordings: the session's keys act through these calls.
+class GameSessionTime : public GameSessionRules {
+protected:
+    void SetUp() override {
+        GameSessionRules::SetUp();
+        Session.DataFolder = Dir / "data";
+    }
+    // Runs action at the start of frame `frame` (the dispatch after frame - 1 frames were shown),
+    // then goes on with the next step; the run ends after the last.
+    struct Step {
+        int Frame;
+        std::function<void()> Action;
+    };
+    void Steps(std::vector<Step> steps) {
+        Script = std::move(steps);
+        Events.Script = [this] {
+            while (Next < Script.size() && Windows.Repaints >= Script[Next].Frame - 1) Script[Next++].Action();
+        };
+    }
+    std::vector<Step> Script;
+    std::size_t Next = 0;
+};
+
+TEST_F(GameSessionTime, SlotsSaveAndLoadWithTheirNotes) {
+    std::vector<uint8_t> saved;
+    const fs::path folder = Dir / "data" / "Tenbrook" / "states";
+    Steps({
+        {10, [&] { Session.SaveStateSlot(); saved = Console::SaveState(); }},
+        {11, [&] { EXPECT_EQ(Windows.Note(), "State 1 saved"); }},
+        {20, [&] { Session.NextSlot(); EXPECT_EQ(Windows.Note(), "Slot 2"); }},
+        {21, [&] { Session.LoadStateSlot(); EXPECT_EQ(Windows.Note(), "No state in slot 2"); }},
+        {22, [&] {
+             Session.PreviousSlot();
+             EXPECT_EQ(Windows.Note(), "Slot 1");
+             Session.LoadStateSlot();
+             EXPECT_EQ(Windows.Note(), "State 1 loaded");
+             EXPECT_EQ(Console::SaveState(), saved);
+         }},
+        {23, [&] {
+             Session.PreviousSlot();
+             EXPECT_EQ(Session.Slot(), 9);
+             std::ofstream(Session.SlotPath(9), std::ios::binary) << "not a state";
+             const std::vector<uint8_t> before = Console::SaveState();
+             Session.LoadStateSlot();
+             ASSERT_EQ(Windows.Messages.size(), 1u);
+             EXPECT_NE(Windows.Messages[0].find("not a Tenbrook state"), std::string::npos) << Windows.Messages[0];
+             EXPECT_EQ(Console::SaveState(), before); // the game goes on untouched
+             for (int i = 0; i < 9; ++i) Session.NextSlot();
+             EXPECT_EQ(Session.Slot(), 9);
+         }},
+        {30, [&] { Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_EQ(Windows.Repaints, 29);
+    // kernel.bin-HASH/slot-1.state, HASH the first 8 digits of the cartridge's SHA-256
+    const std::string name = "kernel.bin-" + HexOf(LoadedCartridge().Hash).substr(0, 8);
+    EXPECT_EQ(Session.SlotPath(1), folder / name / "slot-1.state");
+    EXPECT_TRUE(fs::exists(folder / name / "slot-1.state"));
+}
+
+TEST_F(GameSessionTime, AFailedSaveShowsWhyAndTheGameGoesOn) {
+    std::ofstream(Dir / "file") << "";
+    Session.DataFolder = Dir / "file"; // no folder can be made under a file
+    Steps({{5, [&] { Session.SaveStateSlot(); }}, {40, [&] { Session.RequestStop(); }}});
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    ASSERT_EQ(Windows.Messages.size(), 1u);
+    EXPECT_EQ(Windows.Messages[0].rfind("State 1 was not saved: cannot write ", 0), 0u) << Windows.Messages[0];
+    EXPECT_EQ(Windows.Repaints, 39);
+}
+
+TEST_F(GameSessionTime, RewindingAHundredFramesAfterThreeHundredGivesFrameTwoHundred) {
+    std::vector<uint8_t> atFrame200, rewound;
+    int submitsBefore = 0, stopsBefore = 0;
+    Steps({
+        {50, [] { ApplyKeyDown(VirtualKey::Right); }},
+        {150, [] { ApplyKeyUp(VirtualKey::Right); }},
+        {180, [] { ApplyKeyDown(VirtualKey::Space); }},
+        {201, [&] { atFrame200 = Console::SaveState(); }},
+        {260, [] { ApplyKeyUp(VirtualKey::Space); }},
+        {301, [&] {
+             submitsBefore = Sound.Submits;
+             stopsBefore = Sound.Stops;
+             Session.HoldRewind(true);
+             EXPECT_FALSE(Sound.Playing);
+         }},
+        {401, [&] {
+             Session.HoldRewind(false);
+             rewound = Console::SaveState();
+             EXPECT_EQ(Sound.Submits, submitsBefore); // silent while rewinding
+             EXPECT_EQ(Sound.Stops, stopsBefore + 1);
+             EXPECT_TRUE(Sound.Playing);
+         }},
+        {411, [&] { Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));
+    EXPECT_EQ(rewound, atFrame200);
+}
+
+TEST_F(GameSessionTime, RewindHoldsStillAtTheOldestFrameKept) {
+    Session.RewindFrames = 20;
+    std::vector<uint8_t> oldest;
+    Steps({
+        {21, [&] { Session.HoldRewind(true); }},
+        {41, [&] { oldest = Console::SaveState(); }},
+        {51, [&] { EXPECT_EQ(Console::SaveState(), oldest); Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_FALSE(oldest.empty());
+}
+
+TEST_F(GameSessionTime, FastForwardRunsEightFramesPerShownFrameSilently) {
+    Session.ReportFps = true;
+    PacingClock::time_point started{};
+    int submits = 0;
+    Steps({
+        {11, [&] {
+             Session.HoldFastForward(true);
+             EXPECT_FALSE(Sound.Playing);
+             submits = Sound.Submits;
+             Session.ReportTimerTimer();
+             started = Events.Now();
+         }},
+        {71, [&] {
+             Session.ReportTimerTimer(); // 60 frames shown over about a second
+             Session.HoldFastForward(false);
+             EXPECT_EQ(Sound.Submits, submits);
+             EXPECT_TRUE(Sound.Playing);
+             const double seconds = std::chrono::duration<double>(Events.Now() - started).count();
+             EXPECT_NEAR(seconds, 60 / 59.92, 0.03);
+         }},
+        {131, [&] { Session.ReportTimerTimer(); Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    ASSERT_GE(Events.Reports.size(), 3u);
+    const auto fps = [&](std::size_t i) { return std::stod(Events.Reports[i].substr(4)); };
+    EXPECT_NEAR(fps(1), 8 * 59.92, 10) << Events.Reports[1];
+    EXPECT_NEAR(fps(2), 59.92, 2) << Events.Reports[2]; // the console's rate again
+}
+
+TEST_F(GameSessionTime, PauseAndMuteShowTheirNotes) {
+    Steps({
+        {5, [&] { Session.TogglePause(); }},
+        {5, [&] {
+             EXPECT_EQ(Windows.Note(), "Paused (lasting)");
+             Session.ToggleMute();
+             EXPECT_EQ(Windows.Note(), "Muted");
+             Session.ToggleMute();
+             EXPECT_EQ(Windows.Note(), "Sound on");
+             Session.TogglePause();
+             EXPECT_EQ(Windows.Note(), " (lasting)"); // the lasting note taken away
+         }},
+        {10, [&] { Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+}
+
+// Runs the headless runner on a recording; its RAM line.
+std::string ReplayedRam(const fs::path& recording, const char* cartridge, uint32_t frames, const fs::path& out) {
+    const std::string command = std::string("'" TENBROOK_BINARY_DIR "/tools/tenbrook-headless' '") +
+                                TENBROOK_CARTRIDGE_DIR + "/" + cartridge + ".bin' --frames " + std::to_string(frames) +
+                                " --ram --replay '" + recording.string() + "' >'" + out.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+std::string RamHex() {
+    std::string hex;
+    char digits[3];
+    for (const uint8_t byte : Console::Ram()) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        hex += digits;
+    }
+    return hex;
+}
+
+TEST_F(GameSessionTime, ARecordingReplaysInTheRunnerAndInTheSession) {
+    const fs::path recording = Dir / "run.rec";
+    Session.RecordFile = recording.string();
+    Steps({
+        {3, [] { ApplyKeyDown(VirtualKey::F1); }},
+        {6, [] { ApplyKeyUp(VirtualKey::F1); }},
+        {20, [] { ApplyKeyDown(VirtualKey::Left); }},
+        {40, [&] {
+             Session.HoldRewind(true);
+             EXPECT_EQ(Windows.Note(), "No rewind while recording");
+             Session.LoadStateSlot();
+             EXPECT_EQ(Windows.Note(), "No state load while recording");
+         }},
+        {45, [&] { Session.HoldFastForward(true); }},
+        {50, [&] { Session.HoldFastForward(false); }},
+        {70, [] { ApplyKeyUp(VirtualKey::Left); }},
+        {100, [&] { Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));
+    const std::string recordedRam = RamHex();
+    EXPECT_FALSE(Session.IsRecording());
+    std::ifstream in(recording);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Recording parsed;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(text, parsed, error)) << error << "\n" << text;
+    EXPECT_EQ(parsed.Frames, 99u + 7 * 5); // five of the frames shown ran eight
+    EXPECT_EQ(ReplayedRam(recording, "game", parsed.Frames, Dir / "out"), recordedRam);
+
+    // Replayed by the session, the keys pressed meanwhile do nothing.
+    Session.ReplayFile = recording.string();
+    Windows.Forget();
+    Next = 0;
+    Steps({
+        {10, [] { ApplyKeyDown(VirtualKey::Right); }},
+        {static_cast<int>(parsed.Frames) + 1, [&] { Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));
+    EXPECT_TRUE(Windows.Messages.empty());
+    EXPECT_EQ(RamHex(), recordedRam);
+}
+
+TEST_F(GameSessionTime, ARecordingOfAnotherCartridgeIsRefused) {
+    const fs::path recording = Dir / "other.rec";
+    Recording other;
+    other.Add(ConsoleInputs{});
+    std::ofstream(recording) << RecordingText(other); // a cartridge whose hash is all zeros
+    Session.ReplayFile = recording.string();
+    Steps({{5, [&] { Session.RequestStop(); }}});
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    ASSERT_EQ(Windows.Messages.size(), 1u);
+    EXPECT_EQ(Windows.Messages[0], OtherCartridgeRecording);
+    EXPECT_FALSE(Session.IsReplaying());
 }
 
 } // namespace

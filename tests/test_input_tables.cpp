@@ -87,8 +87,12 @@ TEST(PlayerKeyTable, EachKeyActsOnceAndNoneIsAConsoleInputsKey) {
             if (stroke.Key == VirtualKey::Unmapped) continue;
             SCOPED_TRACE(KeyName(stroke.Key));
             EXPECT_TRUE(HasKeyName(stroke.Key)); // the keyboard window names a refused key
-            EXPECT_EQ(PlayerActionOf(stroke.Key, true), key.Action); // no other row claims it
-            if (stroke.WithAlt) {
+            EXPECT_EQ(PlayerActionOf(stroke.Key, true, stroke.WithShift), key.Action); // no other row claims it
+            if (stroke.WithShift) { // the key without Shift is another row's, so never the console's
+                EXPECT_NE(PlayerActionOf(stroke.Key, false), key.Action);
+                EXPECT_NE(PlayerActionOf(stroke.Key, false), PlayerAction::None);
+                EXPECT_FALSE(IsAssignableKey(stroke.Key));
+            } else if (stroke.WithAlt) {
                 EXPECT_EQ(PlayerActionOf(stroke.Key, false), PlayerAction::None);
                 EXPECT_TRUE(IsAssignableKey(stroke.Key)); // free for the console without Alt
             } else {

@@ -1,7 +1,10 @@
 #include "ui/display_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -36,6 +39,11 @@ TForm2::TForm2(QWidget* parent)
         move(desktop.center() - QPoint(InitialSize.width() / 2, InitialSize.height() / 2));
     }
     RememberWindowPlace(*this, DisplayWindowPlace, true);
+    NoteTimer.setSingleShot(true);
+    connect(&NoteTimer, &QTimer::timeout, this, [this] {
+        BriefNote.clear();
+        UpdateNote();
+    });
 }
 
 TForm2::~TForm2() {
@@ -81,6 +89,17 @@ QRect TForm2::PictureRect() const {
     return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 
+namespace {
+
+QFont NoteFont(const QRect& picture) {
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(std::max(12, picture.height() / 18));
+    return font;
+}
+
+} // namespace
+
 QRegion TForm2::StretchOnto(const QRect& target) {
     const qreal ratio = devicePixelRatio();
     const QRegion changed = Stretched.Draw(*Picture, (QSizeF(target.size()) * ratio).toSize(), ratio);
@@ -119,6 +138,44 @@ void TForm2::paintEvent(QPaintEvent*) {
     if (target != rect()) painter.fillRect(rect(), Qt::black);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(target.topLeft(), Stretched.Image());
+    const QString note = ShownNote();
+    if (note.isEmpty()) return;
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRect box = NoteRect();
+    painter.fillRect(box, QColor(0, 0, 0, 160));
+    painter.setPen(Qt::white);
+    painter.setFont(NoteFont(target));
+    painter.drawText(box, Qt::AlignCenter, note);
+}
+
+void TForm2::ShowNote(const QString& text, bool lasting) {
+    if (lasting) {
+        LastingNote = text;
+    } else {
+        BriefNote = text;
+        if (text.isEmpty())
+            NoteTimer.stop();
+        else
+            NoteTimer.start(NoteMilliseconds);
+    }
+    UpdateNote();
+}
+
+// The note's box at the picture's top left, its text's size following the picture's.
+QRect TForm2::NoteRect() const {
+    const QString note = ShownNote();
+    if (note.isEmpty()) return {};
+    const QRect target = PictureRect();
+    const QFontMetrics metrics(NoteFont(target));
+    const int margin = metrics.height() / 3;
+    const QSize size(metrics.horizontalAdvance(note) + 2 * margin, metrics.height() + margin);
+    return QRect(target.topLeft() + QPoint(margin, margin), size).intersected(target);
+}
+
+void TForm2::UpdateNote() {
+    const QRect shown = NoteRect();
+    update(QRegion(ShownNoteRect) + shown); // the picture again where the old note was
+    ShownNoteRect = shown;
 }
 
 void TForm2::FormKeyDown(int& key) {

@@ -3,6 +3,8 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "ui/stretched_picture.h"
@@ -29,6 +31,14 @@ public:
     // The current picture as a PNG in the pictures folder (F12); a failure is shown, the game goes on.
     void SaveScreenshot();
 
+    // A short note over the picture ("State 3 saved", "Paused"), drawn onto the window only, never
+    // into the surface or a screenshot. A brief note goes after about two seconds; a lasting one
+    // stays until another lasting one or an empty text replaces it, and shows while no brief
+    // note does.
+    void ShowNote(const QString& text, bool lasting);
+    QString ShownNote() const { return BriefNote.isEmpty() ? LastingNote : BriefNote; }
+    static constexpr int NoteMilliseconds = 2000;
+
     void FormKeyDown(int& key);
     void FormKeyUp(int& key);
 
@@ -50,6 +60,13 @@ private:
     QRect PictureRect() const;
     // Stretches the surface onto target; returns the window region that changed.
     QRegion StretchOnto(const QRect& target);
+
+    QRect NoteRect() const;
+    void UpdateNote();
+
+    QString BriefNote, LastingNote;
+    QTimer NoteTimer;
+    QRect ShownNoteRect; // where the note shown last was drawn
 
     const QImage* Picture = nullptr;
     StretchedPicture Stretched;

@@ -33,6 +33,9 @@ public:
         box.exec();
     }
     void ShowWindow() override { Raise(); }
+    void ShowNote(const std::string& text, bool lasting) override {
+        if (Form2) Form2->ShowNote(QString::fromStdString(text), lasting);
+    }
     // Once more after the events already queued: a closing file dialog hands the activation back
     // to the main window after the load.
     void TakeFocus() override {
