@@ -23,6 +23,7 @@
 #include "ui/dialog_options.h"
 #include "ui/display_window.h"
 #include "ui/file_drop.h"
+#include "ui/games_folder.h"
 #include "ui/input_options.h"
 #include "ui/qt_keys.h"
 #include "ui/recent_games.h"
@@ -35,6 +36,34 @@ TForm1* Form1 = nullptr;
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick) OnClick();
+}
+
+void TImage::keyPressEvent(QKeyEvent* event) {
+    struct Step {
+        int Key, Columns, Rows;
+    };
+    static constexpr Step Steps[] = {
+        {Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat() && OnClick) {
+        OnClick();
+        return;
+    }
+    for (const Step& step : Steps) {
+        if (key == step.Key && OnStep) {
+            OnStep(step.Columns, step.Rows);
+            return;
+        }
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void TImage::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
 }
 
 TTabControl::TTabControl(QWidget* parent) : QWidget(parent), Tabs(this) {
@@ -66,7 +95,7 @@ TForm1::TForm1(QWidget* parent)
     OpenDialog1.setOptions(FileDialogOptions);
     OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1.setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1.setNameFilter(QStringLiteral("Binary files (*.bin)"));
+    OpenDialog1.setNameFilters({QStringLiteral("Binary files (*.bin *.a26)"), QStringLiteral("All files (*)")});
 
     Timer1.setInterval(Timer1Interval);
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -96,12 +125,14 @@ void TForm1::BuildMenu() {
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     Keyboard1 = options->addAction(QStringLiteral("&Keyboard"));
     PlayerSwap1 = options->addAction(QStringLiteral("&Players"));
+    GamesFolder1 = options->addAction(QStringLiteral("&Games Folder..."), this, [this] { ChooseGamesFolder(*this); });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     About1 = help->addAction(QStringLiteral("&About..."), this, [this] { About1Click(); });
     Load1->setObjectName(QStringLiteral("Load1"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
     Keyboard1->setObjectName(QStringLiteral("Keyboard1"));
     PlayerSwap1->setObjectName(QStringLiteral("PlayerSwap1"));
+    GamesFolder1->setObjectName(QStringLiteral("GamesFolder1"));
     About1->setObjectName(QStringLiteral("About1"));
     AttachInputOptions(*this);
 }
@@ -114,13 +145,22 @@ void TForm1::BuildSlots() {
         image->setGeometry(SlotX[(slot - 1) % 4], SlotY[(slot - 1) / 4], ThumbnailWidth, ThumbnailHeight);
         image->setCursor(Qt::PointingHandCursor);
         image->OnClick = [this, slot] { ImageClick(slot); };
+        image->setFocusPolicy(Qt::StrongFocus); // arrow keys and Enter choose and start a game
+        image->OnStep = [this, slot](int columns, int rows) {
+            const int column = (slot - 1) % 4 + columns, row = (slot - 1) / 4 + rows;
+            if (column >= 0 && column < 4 && row >= 0 && row < 3)
+                Image[static_cast<std::size_t>(row * 4 + column)]->setFocus(Qt::TabFocusReason);
+            else if (row < 0)
+                TabControl1.Tabs.setFocus(Qt::BacktabFocusReason); // up from the top row: the tabs
+        };
         Image[static_cast<std::size_t>(slot - 1)] = image;
     }
 }
 
 void TForm1::FormCreate() {
     qApp->installEventFilter(this); // key preview: Escape anywhere in this window is seen first
-    StartDirectory = QDir::currentPath();
+    const QString kept = KeptGamesFolder(); // --games, read after this, wins for its run
+    StartDirectory = kept.isEmpty() ? QDir::currentPath() : kept;
     xmg.SetUpDisplaySurface();
     Session().StartUp(); // the sound output, and the mute kept from the last time
     TabControl1.Tabs.setCurrentIndex(0);
@@ -158,10 +198,12 @@ void TForm1::ImageClick(int slot) {
 
 void TForm1::Load1Click() {
     Session().PrepareStart();
+    OpenDialog1.setDirectory(LoadDialogFolder(StartDirectory));
     if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) {
         Session().ResumeInterruptedRun();
         return;
     }
+    KeepLoadFolder(QFileInfo(OpenDialog1.selectedFiles().constFirst()).absolutePath());
     Start(ChosenFileStart(OpenDialog1.selectedFiles().constFirst()));
 }
 

@@ -20,14 +20,18 @@
 class QAction;
 class RecentMenu;
 
-// A picture control that reports a click.
+// A picture control that reports a click, or Enter (Return, Space) while it has the keyboard
+// focus; the arrow keys ask for a step to a neighbour (columns, rows).
 class TImage : public QLabel {
 public:
     using QLabel::QLabel;
     std::function<void()> OnClick;
+    std::function<void(int columns, int rows)> OnStep;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A row of tabs above a page that holds the thumbnail slots.
@@ -63,6 +67,7 @@ public:
     QAction* Exit1 = nullptr;
     QAction* Keyboard1 = nullptr;
     QAction* PlayerSwap1 = nullptr;
+    QAction* GamesFolder1 = nullptr; // Options > Games Folder...
     QAction* About1 = nullptr;
 
     void FormCreate();
