@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint8_t PaddleLowest = 33, PaddleHighest = 220;
 
+LineRenderer RenderLine = RenderScanline;
+
 void SteerPaddle() {
     const uint8_t swcha = Machine.SwchaInput;
     uint8_t& paddle = Machine.Paddle0Position;
@@ -56,7 +58,7 @@ RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
     if (Machine.FrameCounter % 4 == 0) SteerPaddle();
 
     do {
-        const RunStatus status = RenderScanline();
+        const RunStatus status = RenderLine();
         if (status & 0x07) return status;
         CopyLine(rowTable[Machine.LineCounter]);
         EndDrawnLine();
@@ -69,6 +71,8 @@ RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
 }
 
 void EndLine() { EndDrawnLine(); }
+
+void UseLineRendererForTesting(LineRenderer renderLine) { RenderLine = renderLine ? renderLine : RenderScanline; }
 
 void StartEmulationRun() {
     ResetMachine(AddressSpace);

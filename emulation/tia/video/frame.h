@@ -11,6 +11,11 @@ inline constexpr int32_t FrameLines = 299;
 // rowTable[k] addresses visual row 299 - k of a 320 x 300 surface of palette indices.
 RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable);
 
+// What RunFrame draws each line with: RenderScanline, unless a test puts in its place a routine
+// that also checks it against a second renderer (nullptr puts RenderScanline back).
+using LineRenderer = RunStatus (*)();
+void UseLineRendererForTesting(LineRenderer renderLine);
+
 // What the frame driver does after each line it drew: a processor halted by WSYNC sleeps to the
 // line end and starts the next line at cycle 0; otherwise the cycles past the line end carry
 // over. For measurements of single lines (emulation/measure.h).

@@ -1,0 +1,23 @@
+// A second renderer of one line, written for clarity rather than speed: the pixel-by-pixel loop
+// that the emulation's renderer (emulation/tia/video/renderer.cpp) must match exactly. The
+// RendererReference tests run both on the same machine states and compare what they leave.
+#pragma once
+
+#include <cstdint>
+
+#include "emulation/core/run_status.h"
+#include "emulation/tia/video/beam.h"
+
+namespace reference {
+
+// The line's 160 palette indices as the reference drew them. Pixels a line abandoned at a frame
+// end or a jam does not reach keep what they held.
+extern uint8_t Line[VisiblePixels];
+
+// One line from the machine as it stands, as RenderScanline draws it: the same status, pixels
+// and machine afterwards. The blank part of the line runs the processor through the emulation's
+// own RunHblankCpu and each instruction through ExecuteInstruction: what is restated here is
+// where the processor runs within the visible line and what the pixels show.
+RunStatus RenderLine();
+
+} // namespace reference
