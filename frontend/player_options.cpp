@@ -33,6 +33,10 @@ constexpr void WritePlayerUsage(TextBuilder& text) {
              "  --report-fps    while a game runs, write fps=N (frames in the last second) to standard\n"
              "                  error once a second, and with --sound stream also\n"
              "                  sound queued_ms=N underruns=K (the queue, the underruns of the run)\n"
+             "  --record FILE   record the inputs of CARTRIDGE's run, from its start to its end, into\n"
+             "                  FILE (text: see the README)\n"
+             "  --replay FILE   play CARTRIDGE with the inputs of the recording FILE; the console's\n"
+             "                  keys and pads do nothing, the player's own keys work\n"
              "  --help          show this text and exit\n"
              "  --version       show the version and exit\n"
              "  --              end of options: the next argument is the cartridge\n"
@@ -110,6 +114,12 @@ PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOption
                 error = "--sound needs stream or loop, not '" + std::string(value) + "'";
                 return PlayerCommand::Usage;
             }
+        } else if (arg == "--record" || arg == "--replay") {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+                error = std::string(arg) + " needs a file";
+                return PlayerCommand::Usage;
+            }
+            (arg == "--record" ? options.RecordFile : options.ReplayFile) = argv[++i];
         } else if (arg == "--pace") {
             if (i + 1 >= argc) {
                 error = "--pace needs a value: console or 11ms";
@@ -128,6 +138,14 @@ PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOption
             error = "unknown option '" + std::string(arg) + "'";
             return PlayerCommand::Usage;
         }
+    }
+    if (!options.RecordFile.empty() && !options.ReplayFile.empty()) {
+        error = "--record and --replay do not go together";
+        return PlayerCommand::Usage;
+    }
+    if ((!options.RecordFile.empty() || !options.ReplayFile.empty()) && options.Cartridge.empty()) {
+        error = "--record and --replay need a cartridge";
+        return PlayerCommand::Usage;
     }
     return PlayerCommand::Run;
 }

@@ -19,6 +19,8 @@ struct PlayerOptions {
     bool ReportFps = false;
     std::string Cartridge; // empty: just the main window
     std::string GamesDirectory; // empty: the catalogue's files are read from the working directory
+    std::string RecordFile; // --record: the cartridge's run records its inputs here
+    std::string ReplayFile; // --replay: the cartridge's run plays this recording
 };
 
 enum class PlayerCommand { Run, Help, Version, Usage };

@@ -19,6 +19,7 @@
 #include "emulation/console.h"
 #include "emulation/console_state.h"
 #include "emulation/core/machine.h"
+#include "frontend/player_options.h"
 #include "frontend/recording.h"
 #include "frontend/rewind_ring.h"
 #include "frontend/sha256.h"
@@ -332,6 +333,35 @@ TEST(RewindRingTest, AfterThreeHundredFramesBackOneHundredIsFrameTwoHundred) {
 
 TEST(RewindRingTest, SixtySecondsFitTheMemoryLimit) {
     EXPECT_LT(RewindRing(RewindRing::DefaultFrames).MemoryBytes(), 40u * 1024 * 1024);
+}
+
+TEST(PlayerCommandLine, RecordAndReplayTakeAFileAndACartridge) {
+    struct Case {
+        std::vector<const char*> Args;
+        PlayerCommand Command;
+        const char* Record = "";
+        const char* Replay = "";
+    };
+    const Case cases[] = {
+        {{"tenbrook", "--record", "run.rec", "game.bin"}, PlayerCommand::Run, "run.rec"},
+        {{"tenbrook", "game.bin", "--replay", "run.rec"}, PlayerCommand::Run, "", "run.rec"},
+        {{"tenbrook", "--record", "run.rec"}, PlayerCommand::Usage},
+        {{"tenbrook", "--replay"}, PlayerCommand::Usage},
+        {{"tenbrook", "--record", "", "game.bin"}, PlayerCommand::Usage},
+        {{"tenbrook", "--record", "a.rec", "--replay", "b.rec", "game.bin"}, PlayerCommand::Usage},
+    };
+    for (const Case& c : cases) {
+        PlayerOptions options;
+        std::string error;
+        EXPECT_EQ(ParsePlayerOptions(static_cast<int>(c.Args.size()), c.Args.data(), options, error), c.Command)
+            << c.Args[1];
+        EXPECT_EQ(error.empty(), c.Command == PlayerCommand::Run) << error;
+        if (c.Command != PlayerCommand::Run) continue;
+        EXPECT_EQ(options.RecordFile, c.Record);
+        EXPECT_EQ(options.ReplayFile, c.Replay);
+    }
+    EXPECT_NE(std::string(PlayerUsage).find("--record FILE"), std::string::npos);
+    EXPECT_NE(std::string(PlayerUsage).find("F7"), std::string::npos);
 }
 
 } // namespace

@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
         GameSession& session = StartSession();
         session.Pacing = options.Pace;
         session.ReportFps = options.ReportFps;
+        session.RecordFile = options.RecordFile;
+        session.ReplayFile = options.ReplayFile;
         app.setWindowIcon(QIcon(QPixmap::fromImage(Emblem())));
         TForm1 form1; // each window makes itself Form1, Form2, AboutBox
         TForm2 form2;

@@ -64,6 +64,8 @@ public:
     QString LoadedCartridge; // the file of the game loaded last, for its screenshots
     QAction* Load1 = nullptr;
     RecentMenu* Recent1 = nullptr; // File > Recent, between Load and Exit
+    QAction* SaveState1 = nullptr; // File > Save State and Load State, after Recent
+    QAction* LoadState1 = nullptr;
     QAction* Exit1 = nullptr;
     QAction* Keyboard1 = nullptr;
     QAction* PlayerSwap1 = nullptr;
