@@ -16,7 +16,10 @@ namespace {
 
 constexpr char NoDeviceMessage[] = "Unable to create DirectSound objectQ";
 constexpr int QueueCapacityMilliseconds = 500;
-constexpr int DeviceBufferFrames = 256;
+// About 23 ms a device buffer. SDL's disk driver, which the tests listen through, sleeps whole
+// milliseconds per buffer: 255 frames (23.13 ms) keep it within about 0.2 % of its rate, where
+// 256 (23.22 ms, a 23 ms sleep) run it 0.3 to 0.5 % fast, at the edge of the rate control.
+constexpr int DeviceBufferFrames = 255;
 
 } // namespace
 
