@@ -616,4 +616,45 @@ TEST_F(GameSessionTime, ARecordingOfAnotherCartridgeIsRefused) {
     EXPECT_FALSE(Session.IsReplaying());
 }
 
+// A state saved by the player after 40 frames of keys, loaded by the runner, goes on as the
+// runner's straight run with the same keys: RAM, picture and sound.
+TEST_F(GameSessionTime, AStateSavedByThePlayerGoesOnInTheRunnerAsTheStraightRun) {
+    Steps({
+        {3, [] { ApplyKeyDown(VirtualKey::F1); }},
+        {5, [] { ApplyKeyUp(VirtualKey::F1); }},
+        {8, [] { ApplyKeyDown(VirtualKey::Right); }},
+        {20, [] { ApplyKeyUp(VirtualKey::Right); }},
+        {12, [] { ApplyKeyDown(VirtualKey::Space); }},
+        {18, [] { ApplyKeyUp(VirtualKey::Space); }},
+        {41, [&] { Session.SaveStateSlot(); Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));
+    ASSERT_TRUE(fs::exists(Session.SlotPath(1)));
+    const std::string runner = "'" TENBROOK_BINARY_DIR "/tools/tenbrook-headless' '" TENBROOK_CARTRIDGE_DIR "/game.bin'";
+    const auto run = [&](const std::string& args, const char* name) {
+        const fs::path out = Dir / name;
+        EXPECT_EQ(std::system((runner + " " + args + " >'" + out.string() + "' 2>&1").c_str()), 0) << args;
+        std::ifstream in(out);
+        std::string ram;
+        std::getline(in, ram);
+        return ram;
+    };
+    const std::string straightRam =
+        run("--frames 90 --ram --key 3:down:f1 --key 5:up:f1 --key 8:down:right --key 20:up:right --key 12:down:space "
+            "--key 18:up:space --png '" + (Dir / "straight.png").string() + "' --wav '" + (Dir / "straight.wav").string() + "'",
+            "straight.out");
+    const std::string loadedRam = run("--frames 50 --ram --load-state '" + Session.SlotPath(1).string() + "' --png '" +
+                                          (Dir / "loaded.png").string() + "' --wav '" + (Dir / "loaded.wav").string() + "'",
+                                      "loaded.out");
+    EXPECT_EQ(loadedRam, straightRam);
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes(Dir / "loaded.png"), bytes(Dir / "straight.png"));
+    const std::string straightSound = bytes(Dir / "straight.wav").substr(44), loadedSound = bytes(Dir / "loaded.wav").substr(44);
+    ASSERT_FALSE(loadedSound.empty());
+    EXPECT_TRUE(straightSound.ends_with(loadedSound));
+}
+
 } // namespace

@@ -1,11 +1,14 @@
 // The player's keys for states, slots, rewind and fast-forward in the game's window, File > Save
 // State and Load State, and the notes drawn over the picture (never into the surface).
 #include <QAction>
+#include <QFile>
+#include <QProcess>
 #include <QImage>
 #include <QTest>
 
 #include <filesystem>
 
+#include "emulation/console.h"
 #include "emulation/core/machine.h"
 #include "frontend/state_file.h"
 #include "frontend/state_folder.h"
@@ -124,6 +127,53 @@ TEST_F(TimeKeys, BackspaceAndTabLastWhileHeldAndSilenceTheSound) {
     });
     ClickSlot(1);
     EXPECT_FALSE(Session().Running());
+}
+
+// A recording made by the player from key events replays in the runner to the same RAM and picture.
+TEST_F(TimeKeys, APlayersRecordingReplaysInTheRunner) {
+    QFile game(QStringLiteral(TENBROOK_CARTRIDGE_DIR "/game.bin"));
+    ASSERT_TRUE(game.open(QIODevice::ReadOnly));
+    WriteCartridge("airseaba.bin", game.readAll());
+    const QString recording = StartDir.filePath(QStringLiteral("run.rec"));
+    Session().RecordFile = recording.toStdString();
+    When([] { return Running(); }, [this] {
+        Press(Qt::Key_F1); // the game starts
+        SendKey(Display.get(), Qt::Key_Right, true);
+        When([] { return Machine.FrameCounter >= 40; }, [this] {
+            SendKey(Display.get(), Qt::Key_Right, false);
+            SendKey(Display.get(), Qt::Key_Space, true);
+            SendKey(Display.get(), Qt::Key_Backspace, true); // refused while recording
+            EXPECT_FALSE(Session().Rewinding());
+            EXPECT_EQ(Display->ShownNote(), QStringLiteral("No rewind while recording"));
+            When([] { return Machine.FrameCounter >= 80; }, [this] { SendKey(Display.get(), Qt::Key_Escape, true); });
+        });
+    });
+    ClickSlot(1);
+    ASSERT_FALSE(Session().Running());
+    QString ram;
+    for (const uint8_t byte : Console::Ram()) ram += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+    const QImage shown = Main->xmg.Surfaces[0].convertToFormat(QImage::Format_RGB888);
+
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const qsizetype end = text.lastIndexOf("end ");
+    ASSERT_GE(end, 0) << text.toStdString();
+    const QString frames = QString::fromLatin1(text.mid(end + 4)).trimmed();
+    EXPECT_GE(frames.toInt(), 80);
+    EXPECT_TRUE(text.contains(" 7f 3f 80 80\n")) << "Right held: " << text.toStdString();
+
+    QProcess runner;
+    const QString png = StartDir.filePath(QStringLiteral("replayed.png"));
+    runner.start(QStringLiteral(TENBROOK_HEADLESS),
+                 {StartDir.filePath(QStringLiteral("airseaba.bin")), QStringLiteral("--frames"), frames,
+                  QStringLiteral("--ram"), QStringLiteral("--png"), png, QStringLiteral("--replay"), recording});
+    ASSERT_TRUE(runner.waitForFinished(20000));
+    EXPECT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromLatin1(runner.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0), ram);
+    const QImage replayed = QImage(png).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(replayed.size(), shown.size());
+    EXPECT_TRUE(replayed == shown) << "the pictures differ";
 }
 
 } // namespace
