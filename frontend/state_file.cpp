@@ -54,6 +54,7 @@ std::vector<uint8_t> MakeStateFile(const CartridgeId& cartridge) {
 StateRefusal CheckStateFile(std::span<const uint8_t> file, const CartridgeId& cartridge) {
     // A file shorter than the magic word that starts like one was cut short; anything else is
     // something else.
+    if (file.empty()) return StateRefusal::Truncated;
     const std::size_t magicBytes = std::min(file.size(), sizeof Magic);
     if (std::memcmp(file.data(), Magic, magicBytes) != 0) return StateRefusal::NotAState;
     if (file.size() < VersionOffset + 2) return StateRefusal::Truncated;
