@@ -193,6 +193,12 @@ void TForm2::FormKeyUp(int& key) {
 
 bool TForm2::event(QEvent* event) {
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize) FollowFrame();
+    // A key held while the window loses the keyboard never reports its release here: rewind and
+    // fast-forward end with the focus.
+    if (event->type() == QEvent::FocusOut || event->type() == QEvent::WindowDeactivate) {
+        Session().HoldRewind(false);
+        Session().HoldFastForward(false);
+    }
     // Every key is the game's, Tab included: take them before Qt's focus handling sees them.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);

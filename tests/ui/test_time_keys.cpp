@@ -1,6 +1,8 @@
 // The player's keys for states, slots, rewind and fast-forward in the game's window, File > Save
 // State and Load State, and the notes drawn over the picture (never into the surface).
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFile>
 #include <QProcess>
 #include <QImage>
@@ -121,6 +123,11 @@ TEST_F(TimeKeys, BackspaceAndTabLastWhileHeldAndSilenceTheSound) {
                 SendKey(Display.get(), Qt::Key_Backspace, false);
                 EXPECT_FALSE(Session().Rewinding());
                 EXPECT_TRUE(Sound.Playing);
+                // Held when the window loses the keyboard: no release comes, the focus ends it.
+                SendKey(Display.get(), Qt::Key_Tab, true);
+                QFocusEvent out(QEvent::FocusOut);
+                QApplication::sendEvent(Display.get(), &out);
+                EXPECT_FALSE(Session().FastForwarding());
                 SendKey(Display.get(), Qt::Key_Escape, true);
             });
         });
