@@ -337,17 +337,17 @@ TEST_F(SoundOnDisk, AStallCountsItsUnderrunThenTheQueueRefillsWithoutABurst) {
     }
     EXPECT_GT(best, static_cast<std::size_t>(1.8 * rate));
     const std::size_t silenceStart = bestEnd + 1 - best;
+    ASSERT_GT(silenceStart, 0u);
     const int step = static_cast<int>(32768 * 1000 / (rate * StreamQueue::FadeMilliseconds)) + 1;
-    std::size_t glide = 0;
-    while (glide + 1 < silenceStart && std::abs(left[silenceStart - glide - 1] - left[silenceStart - glide]) <= step) ++glide;
-    EXPECT_LE(std::abs(left[silenceStart - glide]), static_cast<int>(glide + 1) * step) << "a step to silence: a click";
+    EXPECT_LE(std::abs(left[silenceStart - 1]), step) << "a step to silence: a click";
 }
 
-// A pause and the run's end glide the stream to level 0; a silent game's start is silent.
-TEST_F(SoundOnDisk, PauseAndTheRunsEndGlideTheStreamToZero) {
+// A pause, a mute and the run's end glide the stream to level 0; the run starts from silence.
+TEST_F(SoundOnDisk, PauseMuteAndTheRunsEndGlideTheStreamToZero) {
     SdlStreamSound sound;
     Clock::time_point pausedAt{};
     bool resumed = false;
+    int muted = 0;
     Run(sound, Ours("sound"), 120, [&](GameSession& session, int frame) {
         if (frame == 40 && pausedAt == Clock::time_point{}) {
             pausedAt = Clock::now();
@@ -355,9 +355,13 @@ TEST_F(SoundOnDisk, PauseAndTheRunsEndGlideTheStreamToZero) {
         } else if (session.Paused() && !resumed && Clock::now() - pausedAt > milliseconds(300)) {
             resumed = true;
             session.TogglePause();
+        } else if ((frame == 80 && muted == 0) || (frame == 95 && muted == 1)) {
+            ++muted;
+            session.ToggleMute(); // the game goes on silently for 15 frames
         }
     });
     EXPECT_TRUE(resumed);
+    EXPECT_EQ(muted, 2);
     if (!DiskDriver()) GTEST_SKIP() << "SDL audio runs another driver in this process";
     const double rate = Rate;
     const int step = static_cast<int>(32768 * 1000 / (rate * StreamQueue::FadeMilliseconds)) + 1;
@@ -374,11 +378,9 @@ TEST_F(SoundOnDisk, PauseAndTheRunsEndGlideTheStreamToZero) {
         const std::size_t start = i + 1 - run;
         if (start == 0) continue; // the silence before the game
         ++silences;
-        std::size_t glide = 0;
-        while (glide + 1 < start && std::abs(left[start - glide - 1] - left[start - glide]) <= step) ++glide;
-        EXPECT_LE(std::abs(left[start - glide]), static_cast<int>(glide + 1) * step) << "a click at sample " << start;
+        EXPECT_LE(std::abs(left[start - 1]), step) << "a step to silence, a click, at sample " << start;
     }
-    EXPECT_GE(silences, 2); // the pause and the end
+    EXPECT_GE(silences, 3); // the pause, the mute and the end
 }
 
 // The looping buffer as before: each frame overwrites what was not yet played, so the tone breaks.
