@@ -11,6 +11,7 @@
 namespace reference {
 
 uint8_t Line[VisiblePixels];
+int32_t PixelsDrawn = 0;
 
 namespace {
 
@@ -176,6 +177,7 @@ void ScheduleNextInstruction() {
 
 RunStatus RenderLine() {
     Machine.WsyncHalt = 0;
+    PixelsDrawn = 0;
     const RunStatus blank = RunHblankCpu();
     if (blank & StatusFrameEnd) return blank; // a frame end, or a jam (its status has that bit too)
 
@@ -211,6 +213,7 @@ RunStatus RenderLine() {
         // Then the pixel itself.
         LatchCollisions(x);
         Line[x] = Shown(x);
+        PixelsDrawn = x + 1;
     }
     return Machine.WsyncHalt ? StatusWsync : StatusGoOn;
 }

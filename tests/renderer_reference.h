@@ -10,9 +10,11 @@
 
 namespace reference {
 
-// The line's 160 palette indices as the reference drew them. Pixels a line abandoned at a frame
-// end or a jam does not reach keep what they held.
+// The line's 160 palette indices as the reference drew them, and how many of them it drew: fewer
+// than 160 when a frame end or a jam abandoned the line, which is then never shown (what the
+// pixels past the beam hold is not compared).
 extern uint8_t Line[VisiblePixels];
+extern int32_t PixelsDrawn;
 
 // One line from the machine as it stands, as RenderScanline draws it: the same status, pixels
 // and machine afterwards. The blank part of the line runs the processor through the emulation's

@@ -61,10 +61,10 @@ std::string MachineDifference() {
 }
 
 // Draws the line with both renderers from the machine as it stands and leaves the machine and
-// LineBuffer as the emulation's renderer left them. Returns the first difference, or "".
+// LineBuffer as the emulation's renderer left them. Returns the first difference, or "". The
+// pixels compared are those the beam reached: all 160 unless the line was abandoned.
 std::string CompareLine(RunStatus& status) {
     Console::TakeSnapshot(Before);
-    std::memcpy(reference::Line, LineBuffer, sizeof LineBuffer);
     status = RenderScanline();
     Console::TakeSnapshot(FastAfter);
     Console::RestoreSnapshot(Before);
@@ -76,7 +76,7 @@ std::string CompareLine(RunStatus& status) {
         difference = "status " + std::to_string(status) + " against the reference's " +
                      std::to_string(referenceStatus);
     } else {
-        for (int32_t x = 0; x < VisiblePixels && difference.empty(); ++x)
+        for (int32_t x = 0; x < reference::PixelsDrawn && difference.empty(); ++x)
             if (LineBuffer[x] != reference::Line[x])
                 difference = "pixel " + std::to_string(x) + ": " + std::to_string(LineBuffer[x]) +
                              " against the reference's " + std::to_string(reference::Line[x]);

@@ -296,8 +296,28 @@ inline int32_t NextStart(int32_t x, int32_t copyStart) {
     return next;
 }
 
-// Collisions and colour of pixels x to end - 1, one by one.
-inline void FinishEachPixel(int32_t x, int32_t end) {
+// How pixels are composed, in one place. A pixel whose objects are the mask m shows the layer
+// Layers[priority[m]] (priority: CTRLPF's table, TiaState::ActivePriority) at its position and
+// latches CollisionTable[m]. A mask without player or missile bits shows the playfield layer
+// under either priority and latches only what the ball over the playfield latches (checked below
+// for every mask), so a run of such pixels is composed at once (ComposePlayfieldRun,
+// ComposePlayfieldPixels). Every path that finishes pixels goes through ComposeEachPixel or one
+// of those.
+constexpr uint8_t PlayersAndMissiles = MaskPlayer0 | MaskMissile0 | MaskPlayer1 | MaskMissile1;
+
+constexpr bool RunsWithoutPlayersShowThePlayfieldLayer() {
+    for (unsigned m = 0; m < 64; ++m) {
+        if (m & PlayersAndMissiles) continue;
+        if (PriorityNormal[m] > SelectPlayfield || PriorityPlayfieldFirst[m] > SelectPlayfield) return false;
+        const bool ballOverPlayfield = (m & (MaskBall | MaskPlayfield)) == (MaskBall | MaskPlayfield);
+        if (CollisionTable[m] != (ballOverPlayfield ? CollisionTable[MaskBall | MaskPlayfield] : 0)) return false;
+    }
+    return true;
+}
+static_assert(RunsWithoutPlayersShowThePlayfieldLayer());
+
+// The rule for pixels x to end - 1, one by one.
+inline void ComposeEachPixel(int32_t x, int32_t end) {
     const uint8_t* const priority = Machine.Tia.ActivePriority;
     uint16_t collisions = 0;
     for (; x < end; ++x) {
@@ -308,43 +328,64 @@ inline void FinishEachPixel(int32_t x, int32_t end) {
     Machine.Tia.CollisionWord |= collisions;
 }
 
+// The rule for the Word of pixels at x (a byte a pixel), whose masks hold no player or missile
+// bit and OR to `objects`: they show the playfield layer and latch what `objects` latches, the
+// ball over the playfield or nothing.
+template <class Word>
+inline void ComposePlayfieldRun(int32_t x, uint8_t objects) {
+    Machine.Tia.CollisionWord |= CollisionTable[objects];
+    std::memcpy(LineBuffer + x, PlayfieldLayer + x, sizeof(Word));
+}
+
+// The same for pixels whose masks hold the playfield bit at most, which latch nothing.
+static_assert(CollisionTable[0] == 0 && CollisionTable[MaskPlayfield] == 0);
+template <class Word>
+inline void ComposePlayfieldRun(int32_t x) {
+    std::memcpy(LineBuffer + x, PlayfieldLayer + x, sizeof(Word));
+}
+
+// The same for the pixels of the group at x that `pixels` selects, a byte each, which hold the
+// playfield bit at most.
+inline void ComposePlayfieldPixels(int32_t x, uint32_t pixels) {
+    uint32_t shown, layer;
+    std::memcpy(&shown, LineBuffer + x, 4);
+    std::memcpy(&layer, PlayfieldLayer + x, 4);
+    shown = (shown & ~pixels) | (layer & pixels);
+    std::memcpy(LineBuffer + x, &shown, 4);
+}
+
 // The bytes of a group word below byte n; byte i of the word is pixel i of the group.
 static_assert(std::endian::native == std::endian::little);
 constexpr uint32_t BytesBelow[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
 
-// Collisions and colour of pixels x to end - 1, which lie in one group; nothing can be drawn
-// into them any more. A group that holds no object pixels shows the playfield layer under
-// either priority and latches no collision: its pixels are copied within the group word.
+// Pixels x to end - 1, which lie in one group; nothing can be drawn into them any more. A group
+// holding nothing but the playfield is one run, the usual case; any other goes pixel by pixel.
+// The run is written up to the group's end: the pixels from `end` on are written again when they
+// are finished (the next start is at `end`), and a line abandoned before that is never shown.
 inline void FinishPixels(int32_t x, int32_t end) {
     const int32_t group = x & ~3;
     uint32_t masks;
     std::memcpy(&masks, ObjectMask + group, 4);
     if (masks & ~(MaskPlayfield * EachByte)) {
-        FinishEachPixel(x, end);
+        ComposeEachPixel(x, end);
         return;
     }
-    const uint32_t pixels = BytesBelow[end - group] & ~BytesBelow[x - group];
-    uint32_t shown, layer;
-    std::memcpy(&shown, LineBuffer + group, 4);
-    std::memcpy(&layer, PlayfieldLayer + group, 4);
-    shown = (shown & ~pixels) | (layer & pixels);
-    std::memcpy(LineBuffer + group, &shown, 4);
+    ComposePlayfieldPixels(group, ~BytesBelow[x - group]);
 }
 
-// FinishPixels for the whole group at x. A group without player or missile pixels shows the
-// playfield layer under either priority, and the one collision it can latch (ball with
-// playfield) shows in the OR of its four masks, since the playfield bit covers whole groups.
+// FinishPixels for the whole group at x. A group with the ball but without players or missiles
+// is one run too: the playfield bit covers whole groups, so the OR of the four masks latches
+// exactly what the pixels do.
 inline void FinishGroup(int32_t x) {
     uint32_t masks;
     std::memcpy(&masks, ObjectMask + x, 4);
     masks |= masks >> 16;
-    const uint8_t any = static_cast<uint8_t>(masks | masks >> 8);
-    if (any & ~(MaskPlayfield | MaskBall)) {
-        FinishEachPixel(x, x + 4);
+    const uint8_t objects = static_cast<uint8_t>(masks | masks >> 8);
+    if (objects & PlayersAndMissiles) {
+        ComposeEachPixel(x, x + 4);
         return;
     }
-    Machine.Tia.CollisionWord |= CollisionTable[any];
-    std::memcpy(LineBuffer + x, PlayfieldLayer + x, 4);
+    ComposePlayfieldRun<uint32_t>(x, objects);
 }
 
 // Byte i of PairMasks[b] is 1 where bit i / 4 of b is set: the playfield mask of two groups.
@@ -368,7 +409,7 @@ inline int32_t DrawAndFinishGroups(int32_t x, int32_t end) {
                 const uint64_t colours = background ^ ((playfield.Colour(x) ^ background) & (masks * 0xFF));
                 std::memcpy(ObjectMask + x, &masks, 8);
                 std::memcpy(PlayfieldLayer + x, &colours, 8);
-                std::memcpy(LineBuffer + x, &colours, 8);
+                ComposePlayfieldRun<uint64_t>(x);
                 x += 8;
                 continue;
             }
@@ -384,7 +425,7 @@ inline int32_t DrawAndFinishGroups(int32_t x, int32_t end) {
             mask = set * EachByte;
             std::memcpy(ObjectMask + x, &mask, 4);
             std::memcpy(PlayfieldLayer + x, &colours, 4);
-            std::memcpy(LineBuffer + x, &colours, 4);
+            ComposePlayfieldRun<uint32_t>(x);
         }
         x += 4;
     }
