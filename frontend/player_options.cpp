@@ -66,7 +66,7 @@ constexpr void WritePlayerUsage(TextBuilder& text) {
              "places; Escape always ends a game and closes that window). Options > Players swaps the\n"
              "players' keys and pads. Both choices are kept in $XDG_CONFIG_HOME/Tenbrook/Tenbrook.conf.\n"
              "\n"
-             "Exit status: 0 normally, 2 for bad arguments.\n");
+             "Exit status: 0 normally, 1 without a display to open a window on, 2 for bad arguments.\n");
 }
 
 } // namespace
