@@ -11,8 +11,8 @@
 namespace {
 
 constexpr void WriteHeadlessUsage(TextBuilder& text) {
-    text.Add("usage: tenbrook-headless CARTRIDGE [--frames N] [--png FILE] [--wav FILE] [--ram]\n"
-             "                         [--key F:down:K] [--key F:up:K] ...\n"
+    text.Add("usage: tenbrook-headless CARTRIDGE [--frames N] [--png FILE] [--wav FILE] [--sound stream|loop]\n"
+             "                         [--ram] [--key F:down:K] [--key F:up:K] ...\n"
              "                         [--save-state FILE] [--load-state FILE] [--record FILE] [--replay FILE]\n"
              "       tenbrook-headless --help\n"
              "  --frames N    frames to run back to back (default 60, at most 4294967295)\n"
@@ -21,9 +21,9 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
              "  --sound loop  --wav writes each frame's 270-sample buffer, 8-bit unsigned levels 0..120\n"
              "                (the default)\n"
              "  --sound stream\n"
-             "                --wav writes the player's stream: each frame the samples of its own\n"
-             "                duration (of the frame before, the first one period of 262 lines), 16-bit\n"
-             "                signed, level x 256, silence at 0\n"
+             "                --wav writes the player's stream: each frame the samples of one frame's\n"
+             "                duration at the console's pace (the frame before's; for the first, one\n"
+             "                262-line period), 16-bit signed, level x 256, silence at 0\n"
              "  --ram         print RAM 0x80-0xFF after the last frame as 256 lower-case hex digits\n"
              "  --key F:down:K, --key F:up:K\n"
              "                press or release key K before frame F (1-based); K is one of\n");
