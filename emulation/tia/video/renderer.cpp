@@ -1,3 +1,12 @@
+// How a line is made. RenderScanline walks the visible line from one start to the next (a pixel
+// where the CPU runs or an object may start, StartAt and NextStart); each object is drawn in one
+// go at its start pixel into ObjectMask and its layer: the ball by DrawBall, the players and
+// missiles by DrawPlayer<N> and DrawMissile<N>, the playfield a group at a time by
+// DrawPlayfieldGroup, or for groups no object has reached by the word paths of
+// DrawAndFinishGroups (both take the playfield's groups and colours from PlayfieldGroups). How a
+// finished pixel's mask becomes its colour and collisions is decided in one place, the
+// compositing rule below (ComposeEachPixel and the playfield runs). tests/renderer_reference.cpp
+// is the same line drawn pixel by pixel; the RendererReference tests hold the two together.
 #include "emulation/tia/video/renderer.h"
 
 #include <algorithm>
