@@ -1,7 +1,7 @@
 // How a line is made. RenderScanline walks the visible line from one start to the next (a pixel
-// where the CPU runs or an object may start, StartAt and NextStart); each object is drawn in one
-// go at its start pixel into ObjectMask and its layer: the ball by DrawBall, the players and
-// missiles by DrawPlayer<N> and DrawMissile<N>, the playfield a group at a time by
+// where the CPU runs or an object may start: RunCpuAt, DrawStartsAt, NextStart). Each object is
+// drawn in one go at its start pixel into ObjectMask and its layer: the ball by DrawBall, the
+// players and missiles by DrawPlayer<N> and DrawMissile<N>, the playfield a group at a time by
 // DrawPlayfieldGroup, or for groups no object has reached by the word paths of
 // DrawAndFinishGroups (both take the playfield's groups and colours from PlayfieldGroups). How a
 // finished pixel's mask becomes its colour and collisions is decided in one place, the
@@ -131,8 +131,8 @@ constexpr uint32_t EachByte = 0x01010101u;
 // The playfield as its groups show it, the one source of every path that draws groups (a group
 // at a time, DrawPlayfieldGroup, or a word of one or two groups, DrawAndFinishGroups): which
 // groups show it (from PfNibbles) and the colour of a group that does (the players' colours in
-// score mode) or does not. Word is one pixel's colour (uint8_t) or a word of them, a byte a
-// pixel. Taken before a run of groups: only an instruction changes it, and none runs inside one.
+// score mode) or does not. Word is a word of pixel colours, a byte a pixel. Taken once a start's
+// instruction has run, for the stretch up to the next start: only an instruction changes it.
 template <class Word>
 struct PlayfieldGroups {
     static constexpr Word EachPixel = static_cast<Word>(0x0101010101010101u);
@@ -154,12 +154,15 @@ struct PlayfieldGroups {
     Word Colour(int32_t x) const { return Score ? (x < VisiblePixels / 2 ? Player0 : Player1) : Playfield; }
 };
 
+// The playfield of a stretch of the line between two starts: no instruction runs inside one.
+using LinePlayfield = PlayfieldGroups<uint64_t>;
+
 // Pixels x to x + 3. Branch-free but for the rare group that already holds ball pixels: the
 // playfield bits are unpredictable from group to group.
-inline void DrawPlayfieldGroup(int32_t x) {
-    const PlayfieldGroups<uint8_t> playfield(Machine.Tia);
+inline void DrawPlayfieldGroup(const LinePlayfield& playfield, int32_t x) {
     const bool set = playfield.Bits(x) & 1;
-    const uint8_t c = set ? playfield.Colour(x) : playfield.Background;
+    const uint32_t colours = static_cast<uint32_t>(set ? playfield.Colour(x) : playfield.Background);
+    const uint8_t c = static_cast<uint8_t>(colours);
     uint32_t mask;
     std::memcpy(&mask, ObjectMask + x, 4);
     mask |= (set ? MaskPlayfield : 0u) * EachByte;
@@ -167,8 +170,7 @@ inline void DrawPlayfieldGroup(int32_t x) {
     uint32_t layer;
     std::memcpy(&layer, PlayfieldLayer + x, 4);
     if (layer == 0) { // no ball pixel drawn here yet: the usual case
-        layer = c * EachByte;
-        std::memcpy(PlayfieldLayer + x, &layer, 4);
+        std::memcpy(PlayfieldLayer + x, &colours, 4);
         return;
     }
     for (int32_t i = 0; i < 4; ++i)
@@ -264,10 +266,11 @@ inline bool BallEnabled() {
     return ((image[VDELBL] & 1) ? Machine.Tia.OldEnabl : image[ENABL]) & 0x02;
 }
 
-// Everything that may start at pixel x, in the fixed order: the CPU, the playfield group, the
-// ball, player 0, missile 0, player 1, missile 1. copyStart is NextCopyStart of the pixel
-// before, and is moved on past x. Returns a status that ends the line, or 0.
-inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
+// Everything that may start at pixel x, in the fixed order: the CPU (RunCpuAt), then the
+// playfield group, the ball, player 0, missile 0, player 1, missile 1 (DrawStartsAt). copyStart
+// is NextCopyStart of the pixel before, and is moved on past x. RunCpuAt returns a status that
+// ends the line, or 0.
+inline RunStatus RunCpuAt(int32_t x, int32_t& copyStart) {
     // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
     if (x == Machine.NextCpuPixel) {
         Machine.Tia.CopyEnableWritten = 0;
@@ -282,8 +285,12 @@ inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
         }
         if (Machine.Tia.CopyEnableWritten) copyStart = NextCopyStart(x - 1); // a copy may start here
     }
+    return StatusGoOn;
+}
+
+inline void DrawStartsAt(const LinePlayfield& playfield, int32_t x, int32_t& copyStart) {
     const TiaState& tia = Machine.Tia;
-    if ((x & 3) == 0) DrawPlayfieldGroup(x);
+    if ((x & 3) == 0) DrawPlayfieldGroup(playfield, x);
     if (x == tia.PosBl && BallEnabled()) DrawBall(x);
     if (x == copyStart) {
         if (x == Copies.CopyStartP0 && PlayerEnabled<0>()) DrawPlayer<0>(x);
@@ -292,7 +299,6 @@ inline RunStatus StartAt(int32_t x, int32_t& copyStart) {
         if (x == Copies.CopyStartM1 && MissileEnabled<1>()) DrawMissile<1>(x);
         copyStart = NextCopyStart(x);
     }
-    return StatusGoOn;
 }
 
 // The first pixel after x at which the CPU runs or an object may start; 160 if none does.
@@ -405,8 +411,7 @@ constexpr uint64_t PairMasks[4] = {0, 0x01010101u, 0x0101010100000000u, EachByte
 // returns the pixel after them. A group into which no object has been drawn, the usual case,
 // shows the playfield alone under either priority and latches no collision; two such groups
 // that make up one half of a playfield entry are handled as one 8-byte word.
-inline int32_t DrawAndFinishGroups(int32_t x, int32_t end) {
-    const PlayfieldGroups<uint64_t> playfield(Machine.Tia);
+inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, int32_t end) {
     const uint64_t background = playfield.Background;
     static_assert(MaskPlayfield == 1);
     while (x + 4 <= end) {
@@ -426,7 +431,7 @@ inline int32_t DrawAndFinishGroups(int32_t x, int32_t end) {
         uint32_t mask;
         std::memcpy(&mask, ObjectMask + x, 4);
         if (mask != 0) {
-            DrawPlayfieldGroup(x);
+            DrawPlayfieldGroup(playfield, x);
             FinishGroup(x);
         } else {
             const uint32_t set = playfield.Bits(x) & 1;
@@ -462,13 +467,15 @@ RunStatus RenderScanline() {
     // between two such pixels only playfield groups start.
     int32_t copyStart = NextCopyStart(-1);
     for (int32_t x = 0; x < VisiblePixels;) {
-        if (const RunStatus status = StartAt(x, copyStart); status & LineEndBits) return status;
+        if (const RunStatus status = RunCpuAt(x, copyStart); status & LineEndBits) return status;
+        const LinePlayfield playfield(Machine.Tia);
+        DrawStartsAt(playfield, x, copyStart);
         const int32_t next = NextStart(x, copyStart);
         int32_t end = std::min((x | 3) + 1, next);
         FinishPixels(x, end);
-        x = DrawAndFinishGroups(end, next);
+        x = DrawAndFinishGroups(playfield, end, next);
         if (x < next) {
-            DrawPlayfieldGroup(x);
+            DrawPlayfieldGroup(playfield, x);
             FinishPixels(x, next);
             x = next;
         }
