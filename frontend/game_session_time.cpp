@@ -159,10 +159,10 @@ void GameSession::HoldRewind(bool held) {
 void GameSession::HoldFastForward(bool held) {
     if (held == FastForwardHeld || ActiveRuns == 0) return;
     FastForwardHeld = held;
-    if (held) {
+    // Each batch of frames kept to one frame of the console's time line, so the line is where it
+    // would be and the console's pace goes on from it without a burst.
+    if (held)
         Ports.Sound.Stop();
-    } else {
-        Pacer.Start(Ports.Events.Now()); // the console's pace again from now, no burst
+    else
         PlayIfAudible();
-    }
 }
