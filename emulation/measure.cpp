@@ -47,6 +47,6 @@ RunStatus RenderLine() {
     return status;
 }
 
-std::span<const uint8_t> LinePixels() { return LineBuffer; }
+std::span<const uint8_t> LinePixels() { return {LineBuffer, VisiblePixels}; }
 
 } // namespace Measure

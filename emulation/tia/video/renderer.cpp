@@ -76,7 +76,7 @@ uint8_t ObjectMask[VisiblePixels + ObjectMargin];
 uint8_t PlayfieldLayer[VisiblePixels + PlayfieldMargin];
 uint8_t Player0Layer[VisiblePixels + ObjectMargin];
 uint8_t Player1Layer[VisiblePixels + ObjectMargin];
-uint8_t LineBuffer[VisiblePixels];
+uint8_t LineBuffer[VisiblePixels + LineMargin];
 ScanlineCopies Copies;
 
 namespace {
@@ -359,24 +359,17 @@ inline void ComposePlayfieldRun(int32_t x) {
     std::memcpy(LineBuffer + x, PlayfieldLayer + x, sizeof(Word));
 }
 
-// The same for the pixels of the group at x that `pixels` selects, a byte each, which hold the
-// playfield bit at most.
-inline void ComposePlayfieldPixels(int32_t x, uint32_t pixels) {
-    uint32_t shown, layer;
-    std::memcpy(&shown, LineBuffer + x, 4);
-    std::memcpy(&layer, PlayfieldLayer + x, 4);
-    shown = (shown & ~pixels) | (layer & pixels);
-    std::memcpy(LineBuffer + x, &shown, 4);
+// The same for the pixels from x to the end of their group, which hold the playfield bit at
+// most. Written as the four pixels from x: those past the group are not finished yet, and are
+// written again when they are (LineMargin).
+inline void ComposePlayfieldPixels(int32_t x) {
+    std::memcpy(LineBuffer + x, PlayfieldLayer + x, 4);
 }
-
-// The bytes of a group word below byte n; byte i of the word is pixel i of the group.
-static_assert(std::endian::native == std::endian::little);
-constexpr uint32_t BytesBelow[5] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
 
 // Pixels x to end - 1, which lie in one group; nothing can be drawn into them any more. A group
 // holding nothing but the playfield is one run, the usual case; any other goes pixel by pixel.
-// The run is written up to the group's end: the pixels from `end` on are written again when they
-// are finished (the next start is at `end`), and a line abandoned before that is never shown.
+// The run is written as four pixels from x: those from `end` on are written again when they are
+// finished (the next start is at `end`), and a line abandoned before that is never shown.
 inline void FinishPixels(int32_t x, int32_t end) {
     const int32_t group = x & ~3;
     uint32_t masks;
@@ -385,7 +378,7 @@ inline void FinishPixels(int32_t x, int32_t end) {
         ComposeEachPixel(x, end);
         return;
     }
-    ComposePlayfieldPixels(group, ~BytesBelow[x - group]);
+    ComposePlayfieldPixels(x);
 }
 
 // FinishPixels for the whole group at x. A group with the ball but without players or missiles
@@ -404,6 +397,8 @@ inline void FinishGroup(int32_t x) {
 }
 
 // Byte i of PairMasks[b] is 1 where bit i / 4 of b is set: the playfield mask of two groups.
+// Byte i of a word in memory is pixel i.
+static_assert(std::endian::native == std::endian::little);
 constexpr uint64_t EachByte64 = 0x0101010101010101u;
 constexpr uint64_t PairMasks[4] = {0, 0x01010101u, 0x0101010100000000u, EachByte64};
 

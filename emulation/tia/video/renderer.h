@@ -35,7 +35,10 @@ extern uint8_t ObjectMask[VisiblePixels + ObjectMargin];
 extern uint8_t PlayfieldLayer[VisiblePixels + PlayfieldMargin];
 extern uint8_t Player0Layer[VisiblePixels + ObjectMargin];
 extern uint8_t Player1Layer[VisiblePixels + ObjectMargin];
-extern uint8_t LineBuffer[VisiblePixels];
+// The line's colours; pixels 0 to 159 are the line. Past them, room for the last playfield run
+// that a finish writes as a whole word from a pixel near the right edge; never read.
+inline constexpr int32_t LineMargin = 3;
+extern uint8_t LineBuffer[VisiblePixels + LineMargin];
 
 // Per-line copy state of players and missiles; the ball is tested against PosBl directly.
 struct ScanlineCopies {
