@@ -244,9 +244,9 @@ std::string SquareCartridge(const std::string& folder) {
     return path;
 }
 
-// Ten seconds of the square: no break and no gap from its start to the run's end, its pitch as heard
-// (half periods in the file over the real time the card took to play them) within 0.1 %, the
-// queue between 10 and 100 ms after the first second, no underrun.
+// Ten seconds of the square: no break and no gap from its start to the run's end, its pitch within
+// 0.1 % (half periods in the file over the real time the card took to play them, with the queue's
+// change over that time), the queue between 10 and 100 ms after the first second, no underrun.
 TEST_F(SoundOnDisk, TheStreamKeepsTheTonesPhaseAndPitchWithAShortQueue) {
     SdlStreamSound sound;
     int lowest = 1000, highest = 0;
@@ -255,10 +255,16 @@ TEST_F(SoundOnDisk, TheStreamKeepsTheTonesPhaseAndPitchWithAShortQueue) {
     Clock::time_point stopped{};
     const std::string folder = DiskFile + ".d";
     std::filesystem::create_directories(folder);
+    struct Fill {
+        Clock::time_point At;
+        int Milliseconds;
+    };
+    std::vector<Fill> fills;
     Run(sound, SquareCartridge(folder), 780, [&](GameSession& session, int frame) {
         if (session.StopRequested() && stopped == Clock::time_point{}) stopped = Clock::now();
         SoundStats stats;
         if (Clock::now() - begun < std::chrono::seconds(1) || !sound.Stats(stats)) return;
+        fills.push_back({Clock::now(), stats.QueuedMilliseconds});
         lowest = std::min(lowest, stats.QueuedMilliseconds);
         highest = std::max(highest, stats.QueuedMilliseconds);
         underruns = stats.Underruns;
@@ -286,14 +292,26 @@ TEST_F(SoundOnDisk, TheStreamKeepsTheTonesPhaseAndPitchWithAShortQueue) {
     const double heard = static_cast<double>(halves) / 2 / seconds;
     const double nominal = Rate * static_cast<double>(halves) / 2 / (last - first);
     const double played = (last - first) / seconds;
-    std::printf("queue %d..%d ms, underruns %u; pitch %.3f Hz as heard, %.3f Hz at the nominal %.0f Hz, the card "
-                "playing %.1f frames/s\n",
-                lowest, highest, underruns, heard, nominal, Rate, played);
+    // What the stream carries: the frames made the played samples and the queue's change over the
+    // window (its fill averaged over a quarter second at each end, as it jumps by a card buffer),
+    // so that the rate control's following of the disk driver's wandering clock does not count.
+    const auto meanFill = [&](Clock::time_point at) {
+        double sum = 0;
+        int n = 0;
+        for (const Fill& f : fills)
+            if (f.At > at - milliseconds(125) && f.At < at + milliseconds(125)) sum += f.Milliseconds, ++n;
+        return n ? sum / n : 0.0;
+    };
+    const double queueChange = (meanFill(to->At) - meanFill(from->At)) * Rate / 1000;
+    const double carried = heard * (last - first + queueChange) / (last - first);
+    std::printf("queue %d..%d ms, underruns %u; pitch %.3f Hz carried, %.3f Hz as heard, %.3f Hz at the nominal "
+                "%.0f Hz, the card playing %.1f frames/s\n",
+                lowest, highest, underruns, carried, heard, nominal, Rate, played);
     // The disk driver's clock is its sleeps: on a loaded machine it may run further off than the
     // 0.5 % the rate control corrects, and then the queue must drift.
     if (std::abs(played / Rate - 1) > 0.0045)
         GTEST_SKIP() << "the disk driver played " << 100 * (played / Rate - 1) << " % off its rate";
-    EXPECT_NEAR(heard, 981.25, 981.25 * 0.001) << "at the card's nominal rate " << nominal << " Hz";
+    EXPECT_NEAR(carried, 981.25, 981.25 * 0.001) << "heard " << heard << " Hz, at the card's nominal rate " << nominal << " Hz";
     EXPECT_GE(lowest, 10);
     EXPECT_LE(highest, 100);
     EXPECT_EQ(underruns, 0u);
