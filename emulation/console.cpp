@@ -18,7 +18,7 @@ LoadResult LoadBytes(std::span<const uint8_t> image) { return LoadCartridgeBytes
 
 void StartRun() { StartEmulationRun(); }
 
-ConsoleFrame RunFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable, int samples) {
+ConsoleFrame RunFramePicture(const ConsoleInputs& inputs, uint8_t* const* rowTable) {
     Machine.SwchaInput = inputs.Swcha;
     Machine.SwchbInput = inputs.Swchb;
     Machine.Inpt4Input = inputs.Inpt4;
@@ -26,9 +26,18 @@ ConsoleFrame RunFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable, int
     ConsoleFrame frame;
     frame.Status = ::RunFrame(AddressSpace, rowTable);
     frame.Lines = LinesInLastFrame();
+    return frame;
+}
+
+std::span<const uint8_t> MakeFrameSamples(int samples) {
     const int count = std::clamp(samples, 0, SamplesPerFrame); // SampleBuffer holds no more
     GenerateSamples(AddressSpace, SampleBuffer, count);
-    frame.Samples = std::span<const uint8_t>(SampleBuffer, 2 * static_cast<std::size_t>(count));
+    return std::span<const uint8_t>(SampleBuffer, 2 * static_cast<std::size_t>(count));
+}
+
+ConsoleFrame RunFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable, int samples) {
+    ConsoleFrame frame = RunFramePicture(inputs, rowTable);
+    frame.Samples = MakeFrameSamples(samples);
     return frame;
 }
 

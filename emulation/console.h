@@ -69,6 +69,10 @@ void StartRun();
 // frames of sound (0 to SamplesPerFrame; the looping buffer's 270 unless a stream asks for the
 // frame's own duration) from the generators, which step the same for any split.
 ConsoleFrame RunFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable, int samples = SamplesPerFrame);
+// The same frame in two steps, for a stream whose count of samples follows the frame's own
+// lines: the picture (status and lines, no samples yet), then the frame's samples.
+ConsoleFrame RunFramePicture(const ConsoleInputs& inputs, uint8_t* const* rowTable);
+std::span<const uint8_t> MakeFrameSamples(int samples);
 
 // The 128 bytes of RIOT RAM.
 std::span<const uint8_t, RamSize> Ram();

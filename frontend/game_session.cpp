@@ -101,7 +101,6 @@ void GameSession::StartRun() {
     ResetInputs();       // the reset console's switches and joysticks
     StopFlag = 0;
     StreamClock.Reset();
-    PreviousLines = 0;
     StartTimeControls();
     Pacer.Start(Ports.Events.Now());
     EnableTimer1();

@@ -248,11 +248,8 @@ private:
     std::string Caption;
     int FramesSinceReport = 0;
     PacingClock::time_point ReportSince{};
-    // A frame's samples are made with the frame, before its lines are known: a stream takes the
-    // duration of the frame before (the run's first counts one 262-line period), which keeps the
-    // stream's length on the run's time line within one frame.
+    // A stream takes the samples of each frame's own duration, the fraction carried.
     StreamSampleClock StreamClock;
-    int32_t PreviousLines = 0;
     // Save states, rewind, fast-forward and recordings (game_session_time.cpp).
     int CurrentSlot = 1;
     std::string CartridgeFileName;

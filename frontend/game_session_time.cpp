@@ -66,11 +66,14 @@ ConsoleFrame GameSession::RunGivenFrame() {
     ++RunFrames;
     RewindFrame given;
     given.Inputs = Replayer ? Replayer->Next(RunFrames) : CurrentInputs();
-    given.Samples = Ports.Sound.Streams() ? StreamClock.SamplesFor(PreviousLines) : Console::SamplesPerFrame;
     Ring->Push(given);
     if (Recorder) Recorder->Add(given.Inputs);
-    const ConsoleFrame frame = Console::RunFrame(given.Inputs, Ports.Windows.RowTable(), given.Samples);
-    PreviousLines = ShownLines = frame.Lines;
+    ConsoleFrame frame = Console::RunFramePicture(given.Inputs, Ports.Windows.RowTable());
+    // A stream takes the samples of the frame's own duration, known once its lines are.
+    const int samples = Ports.Sound.Streams() ? StreamClock.SamplesFor(frame.Lines) : Console::SamplesPerFrame;
+    Ring->SetNewestSamples(samples);
+    frame.Samples = Console::MakeFrameSamples(samples);
+    ShownLines = frame.Lines;
     return frame;
 }
 

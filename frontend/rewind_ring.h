@@ -30,6 +30,10 @@ public:
     // Before a frame: keeps the machine as it is now with what the frame gets; the oldest entry
     // goes when the ring is full.
     void Push(const RewindFrame& frame);
+    // The count of samples the newest entry's frame took, known once the frame has run.
+    void SetNewestSamples(int samples) {
+        if (Count > 0) Entries[Newest].Frame.Samples = samples;
+    }
     // Drops the newest entry (the frame shown last) and restores the machine before the frame
     // shown before it, whose inputs and samples come back in frame; the caller runs that frame.
     // False, with nothing changed, when there is no frame before.

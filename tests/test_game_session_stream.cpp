@@ -187,15 +187,14 @@ TEST_F(StreamingSession, EachFrameHandsOverAFramesDurationAtTheConsolesPace) {
     ASSERT_EQ(Card.Submitted.size(), 600u);
     std::size_t total = 0;
     for (std::size_t n : Card.Submitted) total += n;
-    // The headless runner's --sound stream gives the same: the frame before's duration each time,
-    // the first a 262-line period, then kernel.bin's 22-line first frame and 262-line frames.
-    EXPECT_EQ(total, (262 + 22 + 598 * 262) * int64_t{228 * 11025} / 3579545); // 110,223
-    EXPECT_EQ(Card.Submitted[0], 183u);
-    EXPECT_TRUE(Card.Submitted[1] == 15 || Card.Submitted[1] == 16); // 22 lines, with the fraction carried
-    for (std::size_t i = 2; i < Card.Submitted.size(); ++i) ASSERT_TRUE(Card.Submitted[i] == 183 || Card.Submitted[i] == 184) << i;
+    // The headless runner's --sound stream gives the same: each frame its own duration, kernel.bin's
+    // 22-line first frame (from the reset to its first VSYNC), then 262-line frames.
+    EXPECT_EQ(total, (22 + 599 * 262) * int64_t{228 * 11025} / 3579545); // 110,223
+    EXPECT_EQ(Card.Submitted[0], 15u);
+    for (std::size_t i = 1; i < Card.Submitted.size(); ++i) ASSERT_TRUE(Card.Submitted[i] == 183 || Card.Submitted[i] == 184) << i;
     // A new run starts its count afresh.
     Run("kernel", 2);
-    EXPECT_EQ(Card.Submitted[600], 183u);
+    EXPECT_EQ(Card.Submitted[600], 15u);
 }
 
 // A minute of the catch game on cards 0.4 % slow, exact and 0.4 % fast.

@@ -228,8 +228,7 @@ TEST_F(HeadlessCommand, WavHoldsEveryFramesSamplesAsStereo8Bit11025Hz) {
     }
 }
 
-// --sound stream: the player's stream, each frame the samples of the frame before's duration (the
-// first one 262-line period), 16-bit centred; --sound loop is the frames' buffers as without it.
+// --sound stream: the player's stream, each frame the samples of its own duration, 16-bit centred; --sound loop is the frames' buffers as without it.
 TEST_F(HeadlessCommand, TheStreamWavHoldsTheFramesDurationsAsCentred16BitPcm) {
     const fs::path wav = dir / "stream.wav";
     const Result first = Run({Cart("kernel"), "--frames", "1"});

@@ -179,10 +179,9 @@ int main(int argc, char** argv) {
         return ExitOutputFailed;
     }
     std::size_t soundBytes = 0;
-    // The stream takes the samples the player's stream takes: each frame the duration of the one
-    // before, no rate control.
+    // The stream takes the samples the player's stream takes: each frame its own duration, no rate
+    // control.
     StreamSampleClock streamClock;
-    int32_t previousLines = 0;
     uint8_t streamBytes[2 * 2 * Console::SamplesPerFrame];
 
     RunStatus status = StatusGoOn;
@@ -195,11 +194,11 @@ int main(int argc, char** argv) {
             key->Down ? ApplyKeyDown(key->VirtualKey) : ApplyKeyUp(key->VirtualKey);
         const ConsoleInputs inputs = options.ReplayFile.empty() ? CurrentInputs() : replay.Next(frame);
         if (!options.RecordFile.empty()) recorded.Add(inputs);
-        const int samples = options.SoundStream ? streamClock.SamplesFor(previousLines) : Console::SamplesPerFrame;
-        const ConsoleFrame output = Console::RunFrame(inputs, Surface.RowTable, samples);
+        ConsoleFrame output = Console::RunFramePicture(inputs, Surface.RowTable);
+        output.Samples = Console::MakeFrameSamples(
+            options.SoundStream ? streamClock.SamplesFor(output.Lines) : Console::SamplesPerFrame);
         status = output.Status;
         lines = output.Lines;
-        previousLines = output.Lines;
         if (wav.File && wavWritten) {
             std::span<const uint8_t> bytes = output.Samples;
             if (options.SoundStream) { // centred 16-bit little-endian

@@ -21,9 +21,9 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
              "  --sound loop  --wav writes each frame's 270-sample buffer, 8-bit unsigned levels 0..120\n"
              "                (the default)\n"
              "  --sound stream\n"
-             "                --wav writes the player's stream: each frame the samples of one frame's\n"
-             "                duration at the console's pace (the frame before's; for the first, one\n"
-             "                262-line period), 16-bit signed, level x 256, silence at 0\n"
+             "                --wav writes the player's stream: each frame the samples of its own\n"
+             "                duration at the console's pace (a frame of no line: one 262-line\n"
+             "                period), 16-bit signed, level x 256, silence at 0\n"
              "  --ram         print RAM 0x80-0xFF after the last frame as 256 lower-case hex digits\n"
              "  --key F:down:K, --key F:up:K\n"
              "                press or release key K before frame F (1-based); K is one of\n");
