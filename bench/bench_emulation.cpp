@@ -4,6 +4,7 @@
 // and a whole console state with its checksum.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,16 +24,25 @@ HeadlessSurface Surface;
 // Frames before timing, so that every cartridge is past its start-up code.
 constexpr uint32_t WarmUpFrames = 30;
 
-void WholeFrames(benchmark::State& state, const std::string& cartridge) {
+// Starts the cartridge and runs its warm-up frames with the key script; the number of frames
+// run, or nothing (the benchmark skipped) when it does not load.
+std::optional<uint32_t> StartWarmedUp(benchmark::State& state, const std::string& cartridge) {
     if (!StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, cartridge))) {
         state.SkipWithError(("cannot load " + cartridge).c_str());
-        return;
+        return std::nullopt;
     }
     uint32_t frame = 0;
     for (; frame < WarmUpFrames; ++frame) {
         ApplyScriptedKeys(frame + 1);
         RunFrameWithSound(Surface);
     }
+    return frame;
+}
+
+void WholeFrames(benchmark::State& state, const std::string& cartridge) {
+    const std::optional<uint32_t> warm = StartWarmedUp(state, cartridge);
+    if (!warm) return;
+    uint32_t frame = *warm;
     for (auto _ : state) {
         // The key script repeats every 300 frames.
         ApplyScriptedKeys(frame % 300 + 1);
@@ -115,16 +125,10 @@ void RewindStore(benchmark::State& state) {
 // Frame/kernel with the store before each frame, as the player runs: the store's cost among the
 // frame's own use of the caches.
 void FramesWithRewindStore(benchmark::State& state) {
-    if (!StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, "kernel"))) {
-        state.SkipWithError("cannot load kernel");
-        return;
-    }
+    const std::optional<uint32_t> warm = StartWarmedUp(state, "kernel");
+    if (!warm) return;
     static RewindRing ring;
-    uint32_t frame = 0;
-    for (; frame < WarmUpFrames; ++frame) {
-        ApplyScriptedKeys(frame + 1);
-        RunFrameWithSound(Surface);
-    }
+    uint32_t frame = *warm;
     for (auto _ : state) {
         ApplyScriptedKeys(frame % 300 + 1);
         ++frame;
