@@ -1,29 +1,15 @@
 // The tenbrook-headless command: arguments, exit statuses, output line and files.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_headless_support.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string Binary = TENBROOK_BINARY_DIR "/tools/tenbrook-headless";
-const std::string Cartridges = TENBROOK_CARTRIDGE_DIR;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using namespace headless_test;
 
 uint32_t Le(const std::string& bytes, std::size_t at, int size) {
     uint32_t v = 0;
@@ -36,41 +22,7 @@ uint32_t Be32(const std::string& bytes, std::size_t at) {
     return v;
 }
 
-struct Result {
-    int Status;
-    std::string Out, Err;
-    std::vector<std::string> OutLines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(Out);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-};
-
-class HeadlessCommand : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(Binary)) << Binary << " is not built";
-        dir = fs::temp_directory_path() /
-              ("tenbrook-headless-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs the binary with the arguments (each quoted for the shell).
-    Result Run(const std::vector<std::string>& args) const {
-        std::string command = "'" + Binary + "'";
-        for (const std::string& a : args) command += " '" + a + "'";
-        command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / "out"), ReadFile(dir / "err")};
-    }
-    static std::string Cart(const char* name) { return Cartridges + "/" + name + ".bin"; }
-
-    fs::path dir;
-};
+using HeadlessCommand = HeadlessRun;
 
 TEST_F(HeadlessCommand, BadArgumentsGiveTheUsageAndStatus2) {
     const std::string cart = Cart("playfield");
