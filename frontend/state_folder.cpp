@@ -49,12 +49,14 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 bool WriteFileWhole(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return Fail(error, "cannot write " + path.string() + ", no folder " + path.parent_path().string(), ec.value());
+    // A bare file name is one in the working directory.
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return Fail(error, "cannot write " + path.string() + ", no folder " + folder.string(), ec.value());
     std::string name = ".";
     name += path.filename().string();
     name += ".XXXXXX"; // mkstemp's pattern
-    std::string temporary = (path.parent_path() / name).string();
+    std::string temporary = (folder / name).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return Fail(error, "cannot write " + path.string(), errno);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;

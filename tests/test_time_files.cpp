@@ -196,6 +196,17 @@ TEST_F(StateFolderWrites, WholeFileReplacesAndMakesFolders) {
 // The slot's previous file stays when the new one cannot be written: a folder without write
 // permission (a read-only file system for root, whom permissions do not stop), and a full disk,
 // a tmpfs of four pages that holds the previous file but not the new one beside it.
+TEST_F(StateFolderWrites, ABareNameIsWrittenInTheWorkingDirectory) {
+    fs::create_directories(dir);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    std::string error;
+    const bool written = WriteFileWhole("bare.state", BytesOf("bare"), error);
+    fs::current_path(previous);
+    ASSERT_TRUE(written) << error;
+    EXPECT_EQ(Read(dir / "bare.state"), std::vector<uint8_t>(BytesOf("bare").begin(), BytesOf("bare").end()));
+}
+
 class StateFolderFailures : public StateFolderWrites {
 protected:
     void TearDown() override {
