@@ -15,7 +15,7 @@ player=(
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind time
-  xvfb xauth twm x11-utils xdotool imagemagick
+  xvfb xauth twm openbox x11-utils xdotool imagemagick
   sox
   desktop-file-utils lintian
 )

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include "frontend/key_map.h"
 #include "ui/file_drop.h"
@@ -60,12 +61,17 @@ void TForm2::ApplyOuterSizeLimits() {
 }
 
 void TForm2::FollowFrame() {
-    // A window manager may frame the window only after it is shown: keep the outer size meant.
-    if (windowState() != Qt::WindowNoState) return;
+    // A window manager may frame the window only after it is shown: the limits follow the frame,
+    // the client area stays as restored or as resized from outside meanwhile. Only the initial
+    // size is an outer one, kept while nothing else sized the window.
+    if (windowState() != Qt::WindowNoState || LeavingFullScreen) return;
+    if (KeepInitialOuterSize && size() != InitialSize - KnownFrame) KeepInitialOuterSize = false;
     if (FrameSize() != KnownFrame) {
-        const QSize outer = size() + KnownFrame;
         ApplyOuterSizeLimits();
-        resize(outer - KnownFrame);
+        if (KeepInitialOuterSize) {
+            KeepInitialOuterSize = false;
+            resize(InitialSize - KnownFrame);
+        }
     }
     // A window manager need not keep to the limits; resizes from outside are held to them here.
     const QSize bounded = size().expandedTo(minimumSize()).boundedTo(maximumSize());
@@ -78,7 +84,7 @@ void TForm2::showEvent(QShowEvent* event) {
     if (!SizedOnce) {
         SizedOnce = true;
         resize(InitialSize - (frameGeometry().size() - size()));
-        RestoreWindowPlace(*this, DisplayWindowPlace, SmallestSize, LargestSize);
+        KeepInitialOuterSize = !RestoreWindowPlace(*this, DisplayWindowPlace, SmallestSize, LargestSize);
     }
 }
 
@@ -244,12 +250,51 @@ void TForm2::SaveScreenshot() {
 
 void TForm2::ToggleFullScreen() {
     if (isFullScreen()) {
-        showNormal();
-        ApplyOuterSizeLimits();
+        LeaveFullScreen();
     } else {
+        // Back again before the window manager has given the place back: that place still counts.
+        if (!LeavingFullScreen) PlaceBeforeFullScreen = geometry();
+        LeavingFullScreen = false;
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); // the window's limits are no screen's
         showFullScreen();
+        // A window manager without full screen (twm), or none, leaves the window as it was.
+        ++FullScreenRequests;
+        QTimer::singleShot(FullScreenWaitMs, this, [this, request = FullScreenRequests] {
+            if (request == FullScreenRequests && isFullScreen()) CoverScreenIfNotCovered();
+        });
     }
+}
+
+void TForm2::CoverScreenIfNotCovered() {
+    const QScreen* shown = screen();
+    if (!shown || geometry() == shown->geometry()) return;
+    // The client area on the whole screen, by itself: a window manager that keeps its frame
+    // around it (twm) has the frame off the screen. Not frameless by flags: changing them unmaps
+    // and maps the window again, and when the game ends meanwhile twm maps it anyway and leaves it
+    // on the screen. The native window is placed: the widget's setGeometry() would end its
+    // full-screen state.
+    if (QWindow* native = windowHandle()) native->setGeometry(shown->geometry());
+    raise();
+}
+
+void TForm2::LeaveFullScreen() {
+    // Not showNormal(): a window the game's end has hidden already stays hidden (shown and hidden
+    // again at once, twm may map it anyway and leave it on the screen).
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    // The place from before, whatever the window manager remembers of it; then the limits, which
+    // the place keeps to.
+    setGeometry(PlaceBeforeFullScreen);
+    ApplyOuterSizeLimits();
+    // The window manager answers late, with a size of its own meanwhile (the screen's) and a
+    // frame again: neither is followed until it is done, then the place from before wins.
+    LeavingFullScreen = true;
+    QTimer::singleShot(FullScreenWaitMs, this, [this, request = ++FullScreenRequests] {
+        if (request != FullScreenRequests) return;
+        LeavingFullScreen = false;
+        if (windowState() != Qt::WindowNoState || !isVisible()) return;
+        if (geometry() != PlaceBeforeFullScreen) setGeometry(PlaceBeforeFullScreen);
+        FollowFrame();
+    });
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,8 @@
 // The display window: shows the running game and takes its keyboard and mouse input.
 #pragma once
 
+#include <cstdint>
+
 #include <QImage>
 #include <QRegion>
 #include <QString>
@@ -26,7 +28,8 @@ public:
     // Paints at once what the last stretches changed.
     void RepaintChanged();
 
-    // Full screen and back to the window's size (F11, Alt+Enter).
+    // Full screen and back to the window's place from before (F11, Alt+Enter); where the window
+    // manager does not make the window full screen (or there is none), it covers the screen itself.
     void ToggleFullScreen();
     // The current picture as a PNG in the pictures folder (F12); a failure is shown, the game goes on.
     void SaveScreenshot();
@@ -56,6 +59,8 @@ private:
     QSize FrameSize() const;
     void ApplyOuterSizeLimits();
     void FollowFrame();
+    void CoverScreenIfNotCovered();
+    void LeaveFullScreen();
 
     QRect PictureRect() const;
     // Stretches the surface onto target; returns the window region that changed.
@@ -72,7 +77,16 @@ private:
     StretchedPicture Stretched;
     QRegion Unpainted; // changed by stretches since the last paint
     bool SizedOnce = false;
+    bool KeepInitialOuterSize = false; // until the frame is known, on a start with no remembered place
     QSize KnownFrame{0, 0}; // the frame the size limits were made for
+    // Full screen: the client area to go back to; whether the window manager is still taking the
+    // window out of full screen; how long a window manager has to make the window full screen (or
+    // to give it back) before the window does so itself; the toggles so far, so that a late check
+    // of an earlier one does nothing.
+    QRect PlaceBeforeFullScreen;
+    bool LeavingFullScreen = false;
+    static constexpr int FullScreenWaitMs = 300;
+    uint32_t FullScreenRequests = 0;
 };
 
 extern TForm2* Form2;

@@ -42,9 +42,18 @@ protected:
 private:
     void Save() {
         Delay.stop();
+        // Full screen (or maximized) is no place to come back to: the place before it stays.
+        if (Window.windowState() != Qt::WindowNoState) return;
         const auto settings = OpenSettings();
-        settings->setValue(Key(Group, "Position"), Window.pos());
-        if (WithSize) settings->setValue(Key(Group, "Size"), Window.frameGeometry().size());
+        if (WithSize) {
+            // The client area, which the window manager leaves as asked: its frame may not be
+            // known yet when the place is given back, and a frame taken off a size then or
+            // counted in a position would move and grow the window on every start.
+            settings->setValue(Key(Group, "Position"), Window.geometry().topLeft());
+            settings->setValue(Key(Group, "Size"), Window.size());
+        } else {
+            settings->setValue(Key(Group, "Position"), Window.pos());
+        }
         settings->sync();
     }
 
@@ -82,11 +91,19 @@ void RestoreWindowPosition(QWidget& window, const QString& group) {
     if (OnAScreen(position, window.frameGeometry().size())) window.move(position);
 }
 
-void RestoreWindowPlace(QWidget& window, const QString& group, QSize smallest, QSize largest) {
-    const QVariant saved = OpenSettings()->value(Key(group, "Size"));
-    if (saved.canConvert<QSize>() && saved.toSize().isValid()) {
-        const QSize frame = window.frameGeometry().size() - window.size();
-        window.resize(ClampOuterSize(saved.toSize(), smallest, largest) - frame);
-    }
-    RestoreWindowPosition(window, group);
+bool RestoreWindowPlace(QWidget& window, const QString& group, QSize smallest, QSize largest) {
+    const auto settings = OpenSettings();
+    // Earlier versions kept the outer size and the frame's corner: taken as the client's once,
+    // the window comes back a frame larger and a frame's offset away, and stays there.
+    const QVariant savedSize = settings->value(Key(group, "Size"));
+    const bool sizeSaved = savedSize.canConvert<QSize>() && savedSize.toSize().isValid();
+    const QSize frame = window.frameGeometry().size() - window.size(); // none yet under X11
+    const QSize size =
+        sizeSaved ? ClampOuterSize(savedSize.toSize(), smallest - frame, largest - frame) : window.size();
+    const QVariant savedPosition = settings->value(Key(group, "Position"));
+    if (savedPosition.canConvert<QPoint>() && OnAScreen(savedPosition.toPoint(), size))
+        window.setGeometry(QRect(savedPosition.toPoint(), size)); // the client's place, however it is framed
+    else
+        window.resize(size);
+    return sizeSaved;
 }

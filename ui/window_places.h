@@ -1,5 +1,5 @@
-// Remembered windows: where each window was (and the display window's outer size) kept in the
-// settings and given back at the next start, within the windows' size limits.
+// Remembered windows: where each window was (the display window's client area, position and
+// size) kept in the settings and given back at the next start, within the windows' size limits.
 #pragma once
 
 #include <QSize>
@@ -20,12 +20,14 @@ constexpr QSize ClampOuterSize(QSize size, QSize smallest, QSize largest) {
                                                : size.height()};
 }
 
-// From now on keeps the window's position (and outer size when withSize) under group: shortly
-// after it moves or is resized, and at once when it is hidden.
+// From now on keeps the window's position (its client area's position and size when withSize)
+// under group: shortly after it moves or is resized, and at once when it is hidden; never while
+// it is full screen or maximized.
 void RememberWindowPlace(QWidget& window, const QString& group, bool withSize);
 
 // Moves the window to its remembered position when that is still on a screen.
 void RestoreWindowPosition(QWidget& window, const QString& group);
-// Also gives it its remembered outer size, clamped to the limits. Call once the window is shown,
-// so its frame is known.
-void RestoreWindowPlace(QWidget& window, const QString& group, QSize smallest, QSize largest);
+// Gives the window its remembered client area: the size clamped to the limits (outer sizes, here
+// taken for the client's), the position when the area is still on a screen. False when no size
+// was remembered.
+bool RestoreWindowPlace(QWidget& window, const QString& group, QSize smallest, QSize largest);

@@ -34,14 +34,17 @@ protected:
     }
 };
 
+// The display window's place is its client area (a window manager may frame it only after it is
+// shown); the size limits are outer sizes (the offscreen platform frames windows at once).
 TEST_F(RememberedWindows, TheDisplayWindowComesBackWhereItWasAtItsSizeClampedToTheLimits) {
     struct Case {
         QSize Saved, Restored;
+        bool RestoredIsOuter; // else the client area's
     };
     const Case cases[] = {
-        {{600, 500}, {600, 500}},   {{160, 160}, {160, 160}},   {{1024, 768}, {1024, 768}},
-        {{2000, 1500}, {1024, 768}}, {{50, 20}, {160, 160}},    {{100, 900}, {160, 768}},
-        {{-5, 0}, {480, 450}}, // not a size: the initial one
+        {{600, 500}, {600, 500}, false},   {{160, 160}, {160, 160}, false},  {{1024, 768}, {1024, 768}, true},
+        {{2000, 1500}, {1024, 768}, true}, {{50, 20}, {160, 160}, true},     {{100, 900}, {160, 768}, true},
+        {{-5, 0}, {480, 450}, true}, // not a size: the initial one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Saved.width() << "x" << c.Saved.height());
@@ -50,8 +53,8 @@ TEST_F(RememberedWindows, TheDisplayWindowComesBackWhereItWasAtItsSizeClampedToT
             Store(QStringLiteral("DisplayWindow/Position"), QPoint(30, 40));
         });
         ShowDisplay();
-        EXPECT_EQ(Display->frameGeometry().size(), c.Restored);
-        EXPECT_EQ(Display->pos(), QPoint(30, 40));
+        EXPECT_EQ(c.RestoredIsOuter ? Display->frameGeometry().size() : Display->size(), c.Restored);
+        EXPECT_EQ(Display->geometry().topLeft(), QPoint(30, 40));
     }
 }
 
@@ -59,10 +62,10 @@ TEST_F(RememberedWindows, MovesResizesAndHidingAreKeptForTheNextStart) {
     ShowDisplay();
     Display->resize(500, 420);
     Display->move(70, 90);
-    const QSize outer = Display->frameGeometry().size();
+    const QRect place = Display->geometry();
     Display->hide(); // saved at once
-    EXPECT_EQ(Stored(QStringLiteral("DisplayWindow/Size")).toSize(), outer);
-    EXPECT_EQ(Stored(QStringLiteral("DisplayWindow/Position")).toPoint(), QPoint(70, 90));
+    EXPECT_EQ(Stored(QStringLiteral("DisplayWindow/Size")).toSize(), place.size());
+    EXPECT_EQ(Stored(QStringLiteral("DisplayWindow/Position")).toPoint(), place.topLeft());
 
     Main->move(12, 34); // saved shortly after it rests
     QTRY_COMPARE(Stored(QStringLiteral("MainWindow/Position")).toPoint(), QPoint(12, 34));
@@ -72,8 +75,38 @@ TEST_F(RememberedWindows, MovesResizesAndHidingAreKeptForTheNextStart) {
     EXPECT_EQ(Main->pos(), QPoint(12, 34));
     EXPECT_EQ(Main->size(), mainSize); // fixed
     ShowDisplay();
-    EXPECT_EQ(Display->frameGeometry().size(), outer);
+    EXPECT_EQ(Display->geometry(), place);
     EXPECT_EQ(Display->pos(), QPoint(70, 90));
+}
+
+TEST_F(RememberedWindows, FullScreenIsNeverRememberedAndLeavingItGivesBackThePlaceBefore) {
+    ShowDisplay();
+    Display->setGeometry(90, 80, 420, 300);
+    const QRect place = Display->geometry();
+    Display->hide();
+    for (const bool leaveFirst : {true, false}) {
+        SCOPED_TRACE(leaveFirst ? "left, then hidden" : "hidden in full screen");
+        Restart();
+        ShowDisplay();
+        Display->ToggleFullScreen();
+        QTRY_COMPARE(Display->size(), Display->screen()->size());
+        QTest::qWait(600); // longer than a save's delay after the resize
+        EXPECT_EQ(Stored(QStringLiteral("DisplayWindow/Size")).toSize(), place.size());
+        if (leaveFirst) {
+            Display->ToggleFullScreen();
+            QTRY_COMPARE(Display->geometry(), place);
+        }
+        Display->hide();
+        EXPECT_EQ(Stored(QStringLiteral("DisplayWindow/Size")).toSize(), place.size());
+        EXPECT_EQ(Stored(QStringLiteral("DisplayWindow/Position")).toPoint(), place.topLeft());
+        if (!leaveFirst) {
+            Display->ToggleFullScreen(); // as the game's end does for a window it has hidden
+            EXPECT_FALSE(Display->isVisible());
+            Display->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(Display.get()));
+            EXPECT_EQ(Display->geometry(), place);
+        }
+    }
 }
 
 TEST_F(RememberedWindows, APositionOffEveryScreenIsNotUsed) {
