@@ -14,84 +14,18 @@
 #include "frontend/game_session.h"
 #include "frontend/sound_stream.h"
 #include "frontend/surface.h"
+#include "session_fakes.h"
 
 namespace {
 
-using std::chrono::milliseconds;
-
-struct QuietWindows : SessionWindows {
-    HeadlessSurface Surface;
-    std::vector<std::string> Messages;
-    uint8_t* const* RowTable() override { return Surface.RowTable; }
-    void Stretch() override {}
-    void RepaintChanged() override {}
-    void SetCaption(const std::string&) override {}
-    void ShowMessage(const char* text) override { Messages.emplace_back(text); }
-    void ShowWindow() override {}
-    void TakeFocus() override {}
-    void Close() override {}
-    void GameLoaded(const std::string&) override {}
-};
-
-struct NoPads : SessionPads {
-    void Poll() override {}
-};
-
-struct NoSettings : SessionSettings {
-    bool ReadMuted() override { return false; }
-    void WriteMuted(bool) override {}
-};
-
-// A wait lets time pass to Timer1's next tick and delivers it; Script runs at every dispatch.
-struct ClockEvents : SessionEvents {
-    GameSession* Session = nullptr;
-    std::function<void()> Script;
-    PacingClock::time_point Clock{};
-    bool Timer1On = false, Timer1Single = true, Reporting = false;
-    milliseconds Interval{0};
-    PacingClock::time_point Due{};
-    std::vector<std::string> Reports;
-
-    void ProcessEvents() override { Dispatch(); }
-    void WaitForEvents() override {
-        if (Timer1On) {
-            Clock = std::max(Clock, Due);
-            if (Timer1Single)
-                Timer1On = false;
-            else
-                Due += Interval;
-            Session->Timer1Timer();
-        } else {
-            Clock += milliseconds(1);
-        }
-        Dispatch();
-    }
-    PacingClock::time_point Now() override { return Clock; }
-    void StartTimer1(milliseconds interval, bool singleShot) override {
-        Timer1On = true;
-        Timer1Single = singleShot;
-        Interval = interval;
-        Due = Clock + interval;
-    }
-    void StopTimer1() override { Timer1On = false; }
-    bool Timer1Active() const override { return Timer1On; }
-    void StartReportTimer() override { Reporting = true; }
-    void StopReportTimer() override { Reporting = false; }
-    bool ReportTimerActive() const override { return Reporting; }
-    void Report(const std::string& line) override { Reports.push_back(line); }
-
-private:
-    void Dispatch() {
-        if (const auto script = Script) script();
-    }
-};
+using namespace session_fakes;
 
 // A streaming output whose card takes 256 sample frames at a time at 11025 Hz x (1 + Drift) of
 // the session's clock. The conversion keeps only the counts: a frame's samples times the rate
 // control's factor, the fraction carried.
 struct ModelledCard : SessionSound {
     static constexpr uint32_t Rate = 11025;
-    const ClockEvents& Events;
+    const FakeEvents& Events;
     double Drift = 0;
     StreamQueue Queue{Rate, Rate / 2, static_cast<uint32_t>(Rate * 40 / 1000)};
     StreamRateControl Control{40.0};
@@ -100,7 +34,7 @@ struct ModelledCard : SessionSound {
     bool Running = false;
     std::vector<std::size_t> Submitted; // sample frames of each frame
 
-    explicit ModelledCard(const ClockEvents& events) : Events(events) {}
+    explicit ModelledCard(const FakeEvents& events) : Events(events) {}
 
     bool Create() override {
         Queue.Stop();
@@ -174,11 +108,11 @@ protected:
         Events.Script = nullptr;
     }
 
-    QuietWindows Windows;
-    ClockEvents Events;
+    FakeWindows Windows;
+    FakeEvents Events;
     ModelledCard Card{Events};
-    NoPads Pads;
-    NoSettings Settings;
+    FakePads Pads;
+    FakeSettings Settings;
     GameSession Session{SessionPorts{Windows, Events, Card, Pads, Settings}};
 };
 

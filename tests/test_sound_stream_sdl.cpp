@@ -25,35 +25,16 @@
 #include "frontend/surface.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_stream_sound.h"
+#include "session_fakes.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-struct Windows : SessionWindows {
-    HeadlessSurface Surface;
-    std::vector<std::string> Messages;
-    int Frames = 0;
-    uint8_t* const* RowTable() override { return Surface.RowTable; }
-    void Stretch() override {}
-    void RepaintChanged() override { ++Frames; }
-    void SetCaption(const std::string&) override {}
-    void ShowMessage(const char* text) override { Messages.emplace_back(text); }
-    void ShowWindow() override {}
-    void TakeFocus() override {}
-    void Close() override {}
-    void GameLoaded(const std::string&) override {}
-};
-
-struct Pads : SessionPads {
-    void Poll() override {}
-};
-
-struct Settings : SessionSettings {
-    bool ReadMuted() override { return false; }
-    void WriteMuted(bool) override {}
-};
+using session_fakes::FakePads;
+using session_fakes::FakeSettings;
+using session_fakes::FakeWindows;
 
 // Events on the real clock: a wait sleeps to Timer1's tick in 1 ms steps, noting when the disk
 // file grows, so that the card's true rate can be measured.
@@ -191,10 +172,10 @@ protected:
         Events.Session = &session;
         SetHost(&session);
         session.StartUp();
-        const int before = Screen.Frames;
+        const int before = Screen.Repaints;
         Events.Script = [&] {
-            if (perFrame) perFrame(session, Screen.Frames - before);
-            if (Screen.Frames - before >= frames) session.RequestStop();
+            if (perFrame) perFrame(session, Screen.Repaints - before);
+            if (Screen.Repaints - before >= frames) session.RequestStop();
         };
         GameStart start;
         start.Directory = path.substr(0, path.rfind('/'));
@@ -216,10 +197,10 @@ protected:
 
     std::string DiskFile;
     double Rate = 0; // the stream's card rate
-    Windows Screen;
+    FakeWindows Screen;
     RealEvents Events;
-    Pads PadsPort;
-    Settings SettingsPort;
+    FakePads PadsPort;
+    FakeSettings SettingsPort;
 };
 
 // Ten seconds of the sound cartridge: the first 128 frames play the 981.25 Hz square on channel 0.
@@ -420,7 +401,7 @@ TEST_F(SoundOnDisk, WithoutADeviceTheStreamSaysSoOncePerProgramRun) {
     SdlStreamSound stream;
     for (int start = 0; start < 3; ++start) Run(stream, Ours("kernel"), 3);
     EXPECT_EQ(Screen.Messages, std::vector<std::string>{"Unable to create DirectSound objectQ"});
-    EXPECT_EQ(Screen.Frames, 3 * 3);
+    EXPECT_EQ(Screen.Repaints, 3 * 3);
 
     Screen.Messages.clear();
     SetSoundDeviceFactory(CreateSdlSoundDevice);
