@@ -19,3 +19,16 @@ start_xvfb() {
   done
   return 1
 }
+
+# window_named NAME [SECONDS]: the id of the first mapped window with exactly this name (a grep
+# pattern), waiting up to SECONDS (30) for it; returns 1 if none came. A loaded machine (the
+# sanitizer suite alongside) may be slow to show one.
+window_named() {
+  local id
+  for _ in $(seq $((${2:-30} * 10))); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}

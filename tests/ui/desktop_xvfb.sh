@@ -94,15 +94,6 @@ done
 echo "ok   resumed: the reports are back at about 60"
 
 # File > Load of a file the loader refuses, during the game.
-window_named() { # exact name, seconds -> the first visible window's id
-  local id
-  for _ in $(seq $(($2 * 10))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 main=$(window_named "Tenbrook:  Atari 2600 VCS Game Player" 10) || fail "no main window"
 message=
 for _ in 1 2 3 4 5; do

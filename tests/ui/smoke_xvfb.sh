@@ -44,17 +44,6 @@ if [ "$use_twm" = 1 ]; then
   kill -0 "$twm_pid" 2>/dev/null || fail "twm did not start: $(cat "$work/twm.log")"
 fi
 
-# Wait until a window with exactly this name is mapped; prints its id. A loaded machine
-# (the sanitizer suite alongside) may be slow: wait up to ${2:-30} seconds.
-window_named() {
-  local id
-  for _ in $(seq $((${2:-30} * 10))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 
 cp "$cartridge" "$work/"
 name=$(basename "$cartridge")

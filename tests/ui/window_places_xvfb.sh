@@ -67,16 +67,6 @@ start_wm() { # twm | openbox | none
   kill -0 "$wm_pid" 2>/dev/null || fail "$1 did not start: $(cat "$work/wm.log")"
 }
 
-# Prints the id of the mapped window with exactly this name, waiting up to ${2:-30} seconds.
-window_named() {
-  local id
-  for _ in $(seq $((${2:-30} * 10))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 # A window's client area on the screen: "X Y WIDTH HEIGHT" (xwininfo's absolute corner: xdotool
 # counts a title bar twice).
 client_place() {
