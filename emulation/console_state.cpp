@@ -80,7 +80,9 @@ constexpr void Fields(Io& io, M& m) {
     io(tia.MotionBl); io(tia.MotionP0); io(tia.MotionM0); io(tia.MotionP1); io(tia.MotionM1);
     io(tia.PosBl); io(tia.PosP0); io(tia.PosM0); io(tia.PosP1); io(tia.PosM1);
     io(tia.OldGrp0); io(tia.OldGrp1); io(tia.OldEnabl); io(tia.CollisionWord);
-    io(tia.VblankOn); io(tia.CopyEnableWritten);
+    io(tia.VblankOn);
+    uint8_t unused = 0; // once a flag of the renderer's, which now keeps nothing between lines
+    io(unused);
 
     auto& riot = m.Riot;
     io(riot.TimerCount); io(riot.TimerPrescale);

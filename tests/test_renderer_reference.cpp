@@ -46,8 +46,6 @@ std::string StatePlace(std::size_t offset) {
 // The first way in which the two machines differ, or "" if they do not. Compared as state
 // bytes, field by field, so that padding inside MachineState does not count.
 std::string MachineDifference() {
-    // The emulation's renderer's own bookkeeping, which the reference has no use for.
-    ReferenceAfter.State.Tia.CopyEnableWritten = FastAfter.State.Tia.CopyEnableWritten;
     if (std::memcmp(&FastAfter, &ReferenceAfter, sizeof FastAfter) == 0) return {};
     Console::RestoreSnapshot(FastAfter);
     Console::SaveStateTo(FastState);

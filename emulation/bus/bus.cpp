@@ -1,12 +1,14 @@
 #include "emulation/bus/bus.h"
 
 #include "emulation/core/machine.h"
+#include "emulation/tia/video/renderer.h"
 
 // Collision register N: bit 7 is latch 2N+1, bit 6 latch 2N; the read is also kept in the image.
 template <int N>
 static uint8_t ReadCollision() {
     // CXBLPF has a single latch (BL-PF); its bit 6 reads 0 whatever bit 12 of the word holds.
     constexpr uint8_t Mask = N == 6 ? 0x80 : 0xC0;
+    DrawUpToBeam(); // the pixels the beam has passed latch first
     const uint8_t v =
         static_cast<uint8_t>((((Machine.Tia.CollisionWord >> (2 * N)) & 3) << 6) & Mask);
     AddressSpace[CXM0P + N] = v;

@@ -46,13 +46,6 @@ struct TiaState {
     uint8_t OldGrp0 = 0, OldGrp1 = 0, OldEnabl = 0;
     uint16_t CollisionWord = 0;
     uint8_t VblankOn = 0;
-    // Copy-enable flag. The renderer looks for the next player or missile copy start only at
-    // starts and after an instruction that set this flag, so a write that can enable or disable a
-    // copy must set it, or a copy enabled mid-line is missed. Set by the handlers of the eight
-    // bytes the renderer's enable tests read: WriteGrp0 (GRP0), WriteGrp1 (GRP1),
-    // StoreCopyEnable (ENAM0, ENAM1, VDELP0, VDELP1) and WriteResmp (RESMP0, RESMP1).
-    // Cleared by the renderer before each instruction it runs within the visible line.
-    uint8_t CopyEnableWritten = 0;
 };
 
 struct RiotState {

@@ -19,13 +19,11 @@ int32_t PlaceAt(int32_t offset) {
     return p < 0 ? 0 : p;
 }
 
+// A register whose image byte the renderer reads as it draws.
 template <uint16_t Address>
-void Store(uint8_t value) { AddressSpace[Address] = value; }
-
-template <uint16_t Address>
-void StoreCopyEnable(uint8_t value) {
+void StorePicture(uint8_t value) {
+    DrawUpToBeam();
     AddressSpace[Address] = value;
-    Tia.CopyEnableWritten = 1;
 }
 
 void WriteVsync(uint8_t value) {
@@ -56,6 +54,7 @@ void WriteRsync(uint8_t) {}
 
 template <int N>
 void WriteNusiz(uint8_t value) {
+    DrawUpToBeam();
     AddressSpace[NUSIZ0 + N] = value;
     const PlayerPattern& p = PlayerPatterns[value & 7];
     const uint8_t missileWidth = ObjectWidths[(value >> 4) & 3];
@@ -74,11 +73,13 @@ void WriteNusiz(uint8_t value) {
 
 template <uint16_t Address, uint8_t TiaState::*Colour>
 void WriteColour(uint8_t value) {
+    DrawUpToBeam();
     AddressSpace[Address] = value;
     Tia.*Colour = value;
 }
 
 void WriteCtrlpf(uint8_t value) {
+    DrawUpToBeam();
     AddressSpace[CTRLPF] = value;
     Tia.PfRightBase = (value & 0x01) ? 5 : 0;
     Tia.ScoreMode = (value >> 1) & 1;
@@ -88,6 +89,7 @@ void WriteCtrlpf(uint8_t value) {
 
 // PfNibbles holds the playfield in display order: entry bit 0 is the leftmost group.
 void WritePf0(uint8_t value) {
+    DrawUpToBeam();
     const uint8_t v = value & 0xF0;
     AddressSpace[PF0] = v;
     Tia.PfNibbles[0] = Tia.PfNibbles[5] = v >> 4;
@@ -95,6 +97,7 @@ void WritePf0(uint8_t value) {
 }
 
 void WritePf1(uint8_t value) {
+    DrawUpToBeam();
     AddressSpace[PF1] = value;
     const uint8_t r = BitReverseTable[value];
     Tia.PfNibbles[1] = Tia.PfNibbles[6] = r & 0x0F;
@@ -104,6 +107,7 @@ void WritePf1(uint8_t value) {
 }
 
 void WritePf2(uint8_t value) {
+    DrawUpToBeam();
     AddressSpace[PF2] = value;
     Tia.PfNibbles[3] = Tia.PfNibbles[8] = value & 0x0F;
     Tia.PfNibbles[4] = Tia.PfNibbles[9] = value >> 4;
@@ -113,7 +117,10 @@ void WritePf2(uint8_t value) {
 }
 
 template <int32_t TiaState::*Position, int32_t Offset>
-void WriteReset(uint8_t) { Tia.*Position = PlaceAt(Offset); }
+void WriteReset(uint8_t) {
+    DrawUpToBeam();
+    Tia.*Position = PlaceAt(Offset);
+}
 
 template <int C>
 void UpdateDivider() {
@@ -141,16 +148,16 @@ void WriteAudv(uint8_t value) {
 }
 
 void WriteGrp0(uint8_t value) {
+    DrawUpToBeam();
     Tia.OldGrp1 = AddressSpace[GRP1];
     AddressSpace[GRP0] = value;
-    Tia.CopyEnableWritten = 1;
 }
 
 void WriteGrp1(uint8_t value) {
+    DrawUpToBeam();
     Tia.OldGrp0 = AddressSpace[GRP0];
     Tia.OldEnabl = AddressSpace[ENABL];
     AddressSpace[GRP1] = value;
-    Tia.CopyEnableWritten = 1;
 }
 
 template <uint16_t Address, int32_t TiaState::*Motion>
@@ -161,8 +168,8 @@ void WriteMotion(uint8_t value) {
 
 template <uint16_t Address, int32_t TiaState::*Missile, int32_t TiaState::*Player>
 void WriteResmp(uint8_t value) {
+    DrawUpToBeam();
     AddressSpace[Address] = value;
-    Tia.CopyEnableWritten = 1;
     if (!(value & 0x02)) Tia.*Missile = Tia.*Player + 4;
 }
 
@@ -176,6 +183,7 @@ void Move(int32_t& position, int32_t motion) {
 }
 
 void WriteHmove(uint8_t) {
+    DrawUpToBeam();
     Move(Tia.PosBl, Tia.MotionBl);
     Move(Tia.PosP0, Tia.MotionP0);
     Move(Tia.PosM0, Tia.MotionM0);
@@ -189,6 +197,7 @@ void WriteHmclr(uint8_t) {
 }
 
 void WriteCxclr(uint8_t) {
+    DrawUpToBeam();
     for (unsigned i = CXM0P; i <= CXPPMM; ++i) AddressSpace[i] = 0;
     Tia.CollisionWord = 0;
 }
@@ -208,8 +217,8 @@ const TiaWriteHandler TiaWriteTable[TiaWriteRegisterCount] = {
     WriteColour<COLUPF, &TiaState::ColorPf>,
     WriteColour<COLUBK, &TiaState::ColorBk>,
     WriteCtrlpf,                                           // CTRLPF
-    Store<REFP0>,
-    Store<REFP1>,
+    StorePicture<REFP0>,
+    StorePicture<REFP1>,
     WritePf0,                                              // PF0
     WritePf1,                                              // PF1
     WritePf2,                                              // PF2
@@ -226,17 +235,17 @@ const TiaWriteHandler TiaWriteTable[TiaWriteRegisterCount] = {
     WriteAudv<1>,                                          // AUDV1
     WriteGrp0,                                             // GRP0
     WriteGrp1,                                             // GRP1
-    StoreCopyEnable<ENAM0>,
-    StoreCopyEnable<ENAM1>,
-    Store<ENABL>,                                          // OldEnabl follows GRP1 writes only
+    StorePicture<ENAM0>,
+    StorePicture<ENAM1>,
+    StorePicture<ENABL>,                                   // OldEnabl follows GRP1 writes only
     WriteMotion<HMP0, &TiaState::MotionP0>,
     WriteMotion<HMP1, &TiaState::MotionP1>,
     WriteMotion<HMM0, &TiaState::MotionM0>,
     WriteMotion<HMM1, &TiaState::MotionM1>,
     WriteMotion<HMBL, &TiaState::MotionBl>,
-    StoreCopyEnable<VDELP0>,
-    StoreCopyEnable<VDELP1>,
-    Store<VDELBL>,
+    StorePicture<VDELP0>,
+    StorePicture<VDELP1>,
+    StorePicture<VDELBL>,
     WriteResmp<RESMP0, &TiaState::PosM0, &TiaState::PosP0>,
     WriteResmp<RESMP1, &TiaState::PosM1, &TiaState::PosP1>,
     WriteHmove,                                            // HMOVE

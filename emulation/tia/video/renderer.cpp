@@ -78,6 +78,7 @@ uint8_t Player0Layer[VisiblePixels + ObjectMargin];
 uint8_t Player1Layer[VisiblePixels + ObjectMargin];
 uint8_t LineBuffer[VisiblePixels + LineMargin];
 ScanlineCopies Copies;
+int32_t LineDrawnTo = NotDrawing;
 
 namespace {
 
@@ -249,8 +250,7 @@ template <int N>
 inline bool MissileEnabled() { return AddressSpace[ENAM0 + N] & ~AddressSpace[RESMP0 + N] & 0x02; }
 
 // The first pixel after x at which a player or missile copy that is enabled now starts; 160 if
-// none does. It changes only where a copy is drawn or an instruction writes one of the bytes
-// those tests read (TiaState::CopyEnableWritten).
+// none does. Between two instructions it changes only where a copy is drawn.
 inline int32_t NextCopyStart(int32_t x) {
     int32_t next = VisiblePixels;
     if (PlayerEnabled<0>()) Consider(x, Copies.CopyStartP0, next);
@@ -266,28 +266,8 @@ inline bool BallEnabled() {
     return ((image[VDELBL] & 1) ? Machine.Tia.OldEnabl : image[ENABL]) & 0x02;
 }
 
-// Everything that may start at pixel x, in the fixed order: the CPU (RunCpuAt), then the
-// playfield group, the ball, player 0, missile 0, player 1, missile 1 (DrawStartsAt). copyStart
-// is NextCopyStart of the pixel before, and is moved on past x. RunCpuAt returns a status that
-// ends the line, or 0.
-inline RunStatus RunCpuAt(int32_t x, int32_t& copyStart) {
-    // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
-    if (x == Machine.NextCpuPixel) {
-        Machine.Tia.CopyEnableWritten = 0;
-        const RunStatus status = RunInstruction();
-        if (status & LineEndBits) return status;
-        if (status & StatusWsync) {
-            Machine.WsyncHalt = 0xFF;
-            Machine.NextCpuPixel = -1;
-        } else {
-            Machine.NextCpuPixel =
-                PixelAtCycleEnd(NextOpcodeCycles() + Machine.CyclesInLine) - LookaheadOffset;
-        }
-        if (Machine.Tia.CopyEnableWritten) copyStart = NextCopyStart(x - 1); // a copy may start here
-    }
-    return StatusGoOn;
-}
-
+// What starts at pixel x, in the fixed order: the playfield group, the ball, player 0, missile 0,
+// player 1, missile 1. copyStart is NextCopyStart of the pixel before, and is moved on past x.
 inline void DrawStartsAt(const LinePlayfield& playfield, int32_t x, int32_t& copyStart) {
     const TiaState& tia = Machine.Tia;
     if ((x & 3) == 0) DrawPlayfieldGroup(playfield, x);
@@ -301,12 +281,10 @@ inline void DrawStartsAt(const LinePlayfield& playfield, int32_t x, int32_t& cop
     }
 }
 
-// The first pixel after x at which the CPU runs or an object may start; 160 if none does.
-// The ball is looked at every time, as an instruction can move it within the line, and only
-// while it is enabled: enabling it takes an instruction, and each one runs at such a start.
+// The first pixel after x at which an object may start; 160 if none does. No instruction runs
+// inside a stretch that is drawn, so the ball's place and enable bit hold for all of it.
 inline int32_t NextStart(int32_t x, int32_t copyStart) {
     int32_t next = copyStart;
-    Consider(x, Machine.NextCpuPixel, next);
     if (BallEnabled()) Consider(x, Machine.Tia.PosBl, next);
     return next;
 }
@@ -443,6 +421,26 @@ inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, in
 
 } // namespace
 
+// Pixels from LineDrawnTo up to `end`, with the machine as it stands: no instruction runs inside.
+void DrawLineUpTo(int32_t end) {
+    int32_t x = LineDrawnTo;
+    LineDrawnTo = end;
+    const LinePlayfield playfield(Machine.Tia);
+    int32_t copyStart = NextCopyStart(x - 1);
+    while (x < end) {
+        DrawStartsAt(playfield, x, copyStart);
+        const int32_t next = std::min(NextStart(x, copyStart), end);
+        const int32_t groupEnd = std::min((x | 3) + 1, next);
+        FinishPixels(x, groupEnd);
+        x = DrawAndFinishGroups(playfield, groupEnd, next);
+        if (x < next) {
+            DrawPlayfieldGroup(playfield, x);
+            FinishPixels(x, next);
+            x = next;
+        }
+    }
+}
+
 RunStatus RenderScanline() {
     Machine.WsyncHalt = 0;
     const RunStatus blank = RunHblankCpu();
@@ -458,22 +456,26 @@ RunStatus RenderScanline() {
     const TiaState& tia = Machine.Tia;
     Copies = {tia.PosP0, tia.PosM0, tia.PosP1, tia.PosM1, 0, 0, 0, 0};
 
-    // Pixel by pixel in effect, but the tests of what starts are made only where something can:
-    // between two such pixels only playfield groups start.
-    int32_t copyStart = NextCopyStart(-1);
-    for (int32_t x = 0; x < VisiblePixels;) {
-        if (const RunStatus status = RunCpuAt(x, copyStart); status & LineEndBits) return status;
-        const LinePlayfield playfield(Machine.Tia);
-        DrawStartsAt(playfield, x, copyStart);
-        const int32_t next = NextStart(x, copyStart);
-        int32_t end = std::min((x | 3) + 1, next);
-        FinishPixels(x, end);
-        x = DrawAndFinishGroups(playfield, end, next);
-        if (x < next) {
-            DrawPlayfieldGroup(playfield, x);
-            FinishPixels(x, next);
-            x = next;
+    // The processor runs ahead of the beam: the line is drawn up to an instruction's pixel only
+    // when that instruction is about to change what the picture shows or read a collision latch
+    // (DrawUpToBeam, from the TIA's handlers), and to its end after the last one.
+    LineDrawnTo = 0;
+    // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
+    while (static_cast<uint32_t>(Machine.NextCpuPixel) < static_cast<uint32_t>(VisiblePixels)) {
+        const RunStatus status = RunInstruction();
+        if (status & LineEndBits) {
+            DrawUpToBeam(); // the collisions of the pixels the beam passed stay latched
+            LineDrawnTo = NotDrawing;
+            return status;
         }
+        if (status & StatusWsync) {
+            Machine.WsyncHalt = 0xFF;
+            Machine.NextCpuPixel = -1;
+            break;
+        }
+        Machine.NextCpuPixel = PixelAtCycleEnd(NextOpcodeCycles() + Machine.CyclesInLine) - LookaheadOffset;
     }
+    DrawLineUpTo(VisiblePixels);
+    LineDrawnTo = NotDrawing;
     return Machine.WsyncHalt ? StatusWsync : StatusGoOn;
 }

@@ -1,6 +1,7 @@
 // Scanline renderer: one line of 160 pixels with the CPU interleaved at the beam.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "emulation/core/machine.h"
@@ -49,6 +50,19 @@ extern ScanlineCopies Copies;
 
 RunStatus RunHblankCpu();
 RunStatus RenderScanline();
+
+// Pixels 0 to LineDrawnTo - 1 of the line being drawn are finished, and what starts at
+// LineDrawnTo is still to be drawn; NotDrawing outside the visible part of a line.
+inline constexpr int32_t NotDrawing = INT32_MAX;
+extern int32_t LineDrawnTo;
+// The line from LineDrawnTo up to pixel end - 1, with the machine as it stands.
+void DrawLineUpTo(int32_t end);
+// The line up to the pixel of the instruction now running. Called by every TIA write that can
+// change what the picture shows and every collision read, before it acts; outside the visible
+// part of a line it does nothing.
+inline void DrawUpToBeam() {
+    if (Machine.NextCpuPixel > LineDrawnTo) DrawLineUpTo(Machine.NextCpuPixel);
+}
 
 // Drawing routines of one line; each draws an object in one go from its start pixel x. The
 // playfield groups are drawn by an inline routine of the renderer, DrawPlayfieldGroup.
