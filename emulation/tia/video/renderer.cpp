@@ -10,6 +10,7 @@
 #include "emulation/tia/video/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -330,11 +331,13 @@ inline void ComposePlayfieldRun(int32_t x, uint8_t objects) {
     std::memcpy(LineBuffer + x, PlayfieldLayer + x, sizeof(Word));
 }
 
-// The same for pixels whose masks hold the playfield bit at most, which latch nothing.
+// The same for a Word of pixels that no object covers and that are drawn and finished at once:
+// they latch nothing and show their playfield-layer colours, which go to the line without
+// passing through the layer.
 static_assert(CollisionTable[0] == 0 && CollisionTable[MaskPlayfield] == 0);
 template <class Word>
-inline void ComposePlayfieldRun(int32_t x) {
-    std::memcpy(LineBuffer + x, PlayfieldLayer + x, sizeof(Word));
+inline void ComposeUncovered(int32_t x, Word colours) {
+    std::memcpy(LineBuffer + x, &colours, sizeof(Word));
 }
 
 // The same for the pixels from x to the end of their group, which hold the playfield bit at
@@ -374,29 +377,43 @@ inline void FinishGroup(int32_t x) {
     ComposePlayfieldRun<uint32_t>(x, objects);
 }
 
-// Byte i of PairMasks[b] is 1 where bit i / 4 of b is set: the playfield mask of two groups.
-// Byte i of a word in memory is pixel i.
+// Byte i of ShownPixels[n][k] is 0xFF where pixel 8k + i of a 16-pixel block lies in a group that
+// shows the playfield, bit i / 4 + 2k of the block's PfNibbles entry n. Byte i of a word in memory
+// is pixel i.
 static_assert(std::endian::native == std::endian::little);
-constexpr uint64_t EachByte64 = 0x0101010101010101u;
-constexpr uint64_t PairMasks[4] = {0, 0x01010101u, 0x0101010100000000u, EachByte64};
+constexpr auto ShownPixels = [] {
+    std::array<std::array<uint64_t, 2>, 16> t{};
+    for (unsigned n = 0; n < 16; ++n)
+        for (unsigned group = 0; group < 4; ++group)
+            if (n & (1u << group)) t[n][group / 2] |= 0xFFFFFFFFull << (32 * (group % 2));
+    return t;
+}();
 
-// DrawPlayfieldGroup and FinishGroup for the groups from x (a group boundary) that end at or before `end`;
-// returns the pixel after them. A group into which no object has been drawn, the usual case,
-// shows the playfield alone under either priority and latches no collision; two such groups
-// that make up one half of a playfield entry are handled as one 8-byte word.
+// DrawPlayfieldGroup and FinishGroup for the groups from x (a group boundary) that end at or
+// before `end`; returns the pixel after them. A group into which no object has been drawn, the
+// usual case, is a run of uncovered pixels: it goes to the line at once, a whole PfNibbles entry
+// of four groups, or two groups, at a time where it can.
 inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, int32_t end) {
     const uint64_t background = playfield.Background;
-    static_assert(MaskPlayfield == 1);
     while (x + 4 <= end) {
+        if ((x & 15) == 0 && x + 16 <= end) {
+            uint64_t masks[2];
+            std::memcpy(masks, ObjectMask + x, 16);
+            if ((masks[0] | masks[1]) == 0) {
+                const std::array<uint64_t, 2>& shown = ShownPixels[playfield.Nibbles[x >> 4]];
+                const uint64_t change = playfield.Colour(x) ^ background;
+                ComposeUncovered<uint64_t>(x, background ^ (change & shown[0]));
+                ComposeUncovered<uint64_t>(x + 8, background ^ (change & shown[1]));
+                x += 16;
+                continue;
+            }
+        }
         if ((x & 7) == 0 && x + 8 <= end) {
             uint64_t masks;
             std::memcpy(&masks, ObjectMask + x, 8);
             if (masks == 0) {
-                masks = PairMasks[playfield.Bits(x) & 3];
-                const uint64_t colours = background ^ ((playfield.Colour(x) ^ background) & (masks * 0xFF));
-                std::memcpy(ObjectMask + x, &masks, 8);
-                std::memcpy(PlayfieldLayer + x, &colours, 8);
-                ComposePlayfieldRun<uint64_t>(x);
+                const uint64_t shown = ShownPixels[playfield.Bits(x) & 3][0];
+                ComposeUncovered<uint64_t>(x, background ^ ((playfield.Colour(x) ^ background) & shown));
                 x += 8;
                 continue;
             }
@@ -407,12 +424,8 @@ inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, in
             DrawPlayfieldGroup(playfield, x);
             FinishGroup(x);
         } else {
-            const uint32_t set = playfield.Bits(x) & 1;
-            const uint32_t colours = static_cast<uint32_t>(set ? playfield.Colour(x) : background);
-            mask = set * EachByte;
-            std::memcpy(ObjectMask + x, &mask, 4);
-            std::memcpy(PlayfieldLayer + x, &colours, 4);
-            ComposePlayfieldRun<uint32_t>(x);
+            const bool set = playfield.Bits(x) & 1;
+            ComposeUncovered<uint32_t>(x, static_cast<uint32_t>(set ? playfield.Colour(x) : background));
         }
         x += 4;
     }
