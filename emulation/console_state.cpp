@@ -36,10 +36,11 @@ using namespace StateFormat;
 // MachineSize grow with it) before this compiles again.
 static_assert(sizeof(CpuState) == 16);
 static_assert(sizeof(TiaState) == 104);
-static_assert(sizeof(RiotState) == 24);
+// RiotState's PendingCycles and PendingLimit are derived and not stored (SaveStateTo syncs first).
+static_assert(sizeof(RiotState) == 32);
 static_assert(sizeof(ToneChannel) == 10 && sizeof(AudioState) == 24);
 static_assert(sizeof(CartridgeState) == 16);
-static_assert(sizeof(MachineState) == 1240);
+static_assert(sizeof(MachineState) == 1248);
 
 // The handler tables whose indices a state stores in place of the pointers.
 constexpr std::array<TimerTickHandler, 4> TimerTicks{Tick1, Tick8, Tick64, Tick1024};
@@ -214,6 +215,7 @@ uint64_t CartridgeHash() {
 namespace Console {
 
 void SaveStateTo(std::span<uint8_t, Size> out) {
+    SyncTimer(); // already done at every line's end; a state never holds cycles still to count
     uint8_t* const state = out.data();
     std::memcpy(state + MagicOffset, Magic, sizeof Magic);
     Put(state + VersionOffset, Version);

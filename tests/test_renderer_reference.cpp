@@ -16,6 +16,7 @@
 #include "bench/cartridge_run.h"
 #include "emulation/bus/bus.h"
 #include "emulation/bus/register_addresses.h"
+#include "emulation/bus/riot.h"
 #include "emulation/console_state.h"
 #include "emulation/core/machine.h"
 #include "emulation/tia/video/frame.h"
@@ -64,6 +65,7 @@ std::string MachineDifference() {
 std::string CompareLine(RunStatus& status) {
     Console::TakeSnapshot(Before);
     status = RenderScanline();
+    SyncTimer(); // the reference counts the timer at once; the emulation by the frame's end
     Console::TakeSnapshot(FastAfter);
     Console::RestoreSnapshot(Before);
     const RunStatus referenceStatus = reference::RenderLine();

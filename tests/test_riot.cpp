@@ -26,6 +26,13 @@ protected:
 
 std::vector<uint8_t> Snapshot() { return {MemoryBlock, MemoryBlock + MemoryBlockSize}; }
 
+int IndexOfTick(TimerTickHandler tick) {
+    const TimerTickHandler ticks[] = {Tick1, Tick8, Tick64, Tick1024};
+    for (int i = 0; i < 4; ++i)
+        if (ticks[i] == tick) return i;
+    return -1;
+}
+
 std::vector<int32_t> TickCalls;
 void RecordingTick(int32_t d) { TickCalls.push_back(d); }
 
@@ -222,6 +229,65 @@ TEST_F(Riot, AfterResetTheCountFallsEvery1024CyclesFromTheLeftOverPrescale) {
             const uint8_t expected = t <= leftOver ? 0x2D : t <= leftOver + 1024 ? 0x2C : 0x2B;
             ASSERT_EQ(Intim(), expected) << "cycle " << t;
         }
+    }
+}
+
+// The processor's loop gathers the cycles (CountTimerCycles) and the count catches up at reads,
+// writes and frame ends: every read must give what counting each instruction at once gives,
+// through expiries in every interval, the wrap of TIM1T and the stop after it. Random programs of
+// instruction lengths, timer writes (by instructions of 4 to 6 cycles, leaving the prescale above
+// its interval) and reads of INTIM and TIMINT, run both ways from the same start.
+TEST_F(Riot, GatheredCyclesReadAsCountedOnes) {
+    struct Step {
+        uint8_t Cycles;
+        int8_t Write; // -1, or the timer register 0-3 (TIM1T to T1024T)
+        uint8_t Value;
+        bool ReadIntim, ReadTimint;
+    };
+    struct Seen {
+        uint8_t Intim, Timint;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto run = [](const std::vector<Step>& program, bool gathered) {
+        ClearMachineForTesting();
+        ResetMachine(AddressSpace);
+        std::vector<Seen> seen;
+        for (const Step& step : program) {
+            Machine.Cpu.InstructionCycles = step.Cycles;
+            if (step.Write >= 0) BusWrite(0x294u + static_cast<uint32_t>(step.Write), step.Value);
+            Seen s{};
+            if (step.ReadIntim) s.Intim = BusRead(0x284);
+            if (step.ReadTimint) s.Timint = BusRead(0x285);
+            seen.push_back(s);
+            if (gathered)
+                CountTimerCycles(step.Cycles);
+            else
+                AdvanceTimer(step.Cycles);
+        }
+        SyncTimer();
+        const RiotState& riot = Machine.Riot;
+        seen.push_back({riot.TimerCount, static_cast<uint8_t>(riot.TimerPrescale)});
+        seen.push_back({riot.TimerExpired, static_cast<uint8_t>(IndexOfTick(riot.TimerTick))});
+        return seen;
+    };
+    uint32_t seed = 2600;
+    const auto below = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int c = 0; c < 300; ++c) {
+        std::vector<Step> program;
+        for (int i = 0; i < 3000; ++i) {
+            Step step{static_cast<uint8_t>(2 + below(6)), -1, 0, below(8) == 0, below(16) == 0};
+            if (below(100) == 0) step.Cycles = static_cast<uint8_t>(below(77)); // a WSYNC's sleep
+            if (below(150) == 0) {
+                step.Write = static_cast<int8_t>(below(4));
+                step.Value = static_cast<uint8_t>(below(3) == 0 ? below(4) : below(256));
+                step.Cycles = static_cast<uint8_t>(4 + below(3));
+            }
+            program.push_back(step);
+        }
+        ASSERT_EQ(run(program, true), run(program, false)) << "program " << c;
     }
 }
 

@@ -1,5 +1,8 @@
 #include "emulation/bus/riot.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "emulation/bus/bus.h"
 #include "emulation/bus/register_addresses.h"
 #include "emulation/core/machine.h"
@@ -28,6 +31,46 @@ void TickInterval(int32_t d) {
     riot.TimerPrescale = static_cast<int16_t>(prescale & Mask);
 }
 
+constexpr int32_t NoExpiryAhead = INT32_MAX;
+
+// Interval steps of the running tick handler: log2 of 8, 64 or 1024 cycles; 0 for Tick1.
+int32_t IntervalShift(TimerTickHandler tick) {
+    if (tick == Tick8) return 3;
+    if (tick == Tick64) return 6;
+    if (tick == Tick1024) return 10;
+    return 0;
+}
+
+// How many cycles may be counted at once, whatever their steps: up to the cycle of the next
+// expiry of an interval count (the (count + 1)-th interval end, the first at prescale + 1). A
+// prescale above its interval, as a timer write leaves it, is first reduced by one step.
+int32_t PendingLimitOf(const RiotState& riot) {
+    const int32_t shift = IntervalShift(riot.TimerTick);
+    if (shift == 0) return NoExpiryAhead;
+    const int32_t prescale = riot.TimerPrescale;
+    if (prescale > (1 << shift) - 1) return 0;
+    return prescale + 1 + (static_cast<int32_t>(riot.TimerCount) << shift);
+}
+
+// `cycles` at once, fewer than PendingLimitOf: an interval count goes down once per interval end
+// passed; a count of single cycles goes down, wraps once (which expires it) and then stops at 0.
+void CountAtOnce(RiotState& riot, int32_t cycles) {
+    if (cycles == 0) return;
+    if (const int32_t shift = IntervalShift(riot.TimerTick); shift != 0) {
+        const int32_t mask = (1 << shift) - 1;
+        const int32_t ends = (cycles + mask - riot.TimerPrescale) >> shift;
+        riot.TimerCount = static_cast<uint8_t>(riot.TimerCount - ends);
+        riot.TimerPrescale = static_cast<int16_t>((riot.TimerPrescale - cycles) & mask);
+        return;
+    }
+    int32_t count = riot.TimerCount;
+    if (cycles > count && !riot.TimerExpired) {
+        count += 256;
+        SetExpired();
+    }
+    riot.TimerCount = static_cast<uint8_t>(std::max(count - cycles, 0));
+}
+
 // Writes to SWCHA/SWCHB only refresh the image from the live input; the ports are inputs.
 void WriteSwcha(uint8_t) { AddressSpace[SWCHA] = Machine.SwchaInput; }
 void WriteSwchb(uint8_t) { AddressSpace[SWCHB] = Machine.SwchbInput; }
@@ -36,6 +79,7 @@ void IgnoreWrite(uint8_t) {}
 // Index 0-3: TIM1T, TIM8T, TIM64T, T1024T.
 template <int Index, int32_t Interval, TimerTickHandler Tick>
 void WriteTimer(uint8_t v) {
+    SyncTimer(); // TIM1T keeps the prescale as it stands
     RiotState& riot = Machine.Riot;
     AddressSpace[TIM1T + Index] = v;
     riot.TimerCount = v;
@@ -47,6 +91,7 @@ void WriteTimer(uint8_t v) {
     }
     riot.TimerTick = Tick;
     riot.TimerExpired = 0;
+    riot.PendingLimit = PendingLimitOf(riot);
     AddressSpace[TIMINT] = 0x00;
 }
 
@@ -58,14 +103,41 @@ constexpr RiotWriteHandler WriteT1024t = WriteTimer<3, 1024, Tick1024>;
 uint8_t ReadSwcha() { return AddressSpace[SWCHA]; }
 uint8_t ReadSwchb() { return AddressSpace[SWCHB]; }
 uint8_t ReadUndefined() { return UndefinedRiotRead; }
-uint8_t ReadIntim() { return Machine.Riot.TimerCount; }
+uint8_t ReadIntim() {
+    SyncTimer();
+    return Machine.Riot.TimerCount;
+}
 uint8_t ReadTimint() {
+    SyncTimer();
     const uint8_t v = AddressSpace[TIMINT];
     AddressSpace[TIMINT] = 0x00;
     return v;
 }
 
 } // namespace
+
+void SyncTimer() {
+    RiotState& riot = Machine.Riot;
+    CountAtOnce(riot, riot.PendingCycles);
+    riot.PendingCycles = 0;
+    riot.PendingLimit = PendingLimitOf(riot);
+}
+
+void AdvanceTimer(uint32_t cycles) {
+    SyncTimer();
+    cycles &= 0xFF;
+    RiotState& riot = Machine.Riot;
+    // Looked up again before every call: an expiry inside the loop switches to Tick1.
+    riot.TimerTick(static_cast<int32_t>(cycles & 7));
+    for (uint32_t n = cycles >> 3; n != 0; --n)
+        riot.TimerTick(8);
+    riot.PendingLimit = PendingLimitOf(riot);
+}
+
+void AdvanceTimerInSteps(uint32_t cycles) {
+    Machine.Riot.PendingCycles -= static_cast<int32_t>(cycles & 0xFF);
+    AdvanceTimer(cycles);
+}
 
 void Tick8(int32_t d) { TickInterval<0x7>(d); }
 void Tick64(int32_t d) { TickInterval<0x3F>(d); }

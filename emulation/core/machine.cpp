@@ -31,6 +31,7 @@ void ResetMachine(uint8_t* as) {
     Machine.FrameCounter = 0;
     Machine.Riot.TimerCount = 0x2D;
     Machine.Riot.TimerTick = Tick1024;
+    Machine.Riot.PendingCycles = Machine.Riot.PendingLimit = 0;
 }
 
 void ClearMachineForTesting() {

@@ -53,6 +53,12 @@ struct RiotState {
     int16_t TimerPrescale = 0;
     TimerTickHandler TimerTick = Tick1024;
     uint8_t TimerExpired = 0;
+    // The processor's cycles not yet counted into the fields above (CountTimerCycles), and how
+    // many may gather before the count must go on cycle step by cycle step: the cycle of the
+    // next expiry, whose step decides what the count starts again from. 0 until computed.
+    // Derived, never stored in a state: every frame ends with the count brought up to date.
+    int32_t PendingCycles = 0;
+    int32_t PendingLimit = 0;
 };
 
 struct ToneChannel {

@@ -34,7 +34,7 @@ void CopyLine(uint8_t* row) {
 // line end (when a frame was cut late in a line), which leaves nothing to sleep: never a negative count.
 void EndHaltedLine() {
     const int32_t sleep = CyclesPerLine - Machine.CyclesInLine;
-    if (sleep > 0) AdvanceTimer(static_cast<uint32_t>(sleep));
+    if (sleep > 0) CountTimerCycles(static_cast<uint32_t>(sleep));
     Machine.CyclesInLine = 0;
 }
 
@@ -48,7 +48,9 @@ inline void EndDrawnLine() {
 
 } // namespace
 
-RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
+namespace {
+
+RunStatus RunLines(uint8_t* as, uint8_t* const* rowTable) {
     ++Machine.FrameCounter;
     Machine.LineCounter = FrameLines;
     as[SWCHA] = Machine.SwchaInput;
@@ -68,6 +70,16 @@ RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
         }
     } while (--Machine.LineCounter > 0);
     return StatusGoOn;
+}
+
+} // namespace
+
+// The timer is brought up to date at the frame's end: between frames the machine is exactly as
+// an instruction-by-instruction count leaves it, for a state, a snapshot or a test.
+RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
+    const RunStatus status = RunLines(as, rowTable);
+    SyncTimer();
+    return status;
 }
 
 void EndLine() { EndDrawnLine(); }

@@ -100,7 +100,7 @@ int32_t NextOpcodeCycles() {
 
 RunStatus RunInstruction() {
     const RunStatus status = ExecuteInstruction(AddressSpace);
-    AdvanceTimer(Machine.Cpu.InstructionCycles);
+    CountTimerCycles(Machine.Cpu.InstructionCycles);
     return status;
 }
 
