@@ -35,8 +35,9 @@ constexpr int32_t NoExpiryAhead = INT32_MAX;
 
 // Interval steps of the running tick handler: log2 of 8, 64 or 1024 cycles; 0 for Tick1.
 int32_t IntervalShift(TimerTickHandler tick) {
-    if (tick == Tick8) return 3;
+    if (tick == Tick1) return 0;
     if (tick == Tick64) return 6;
+    if (tick == Tick8) return 3;
     if (tick == Tick1024) return 10;
     return 0;
 }
@@ -52,17 +53,18 @@ int32_t PendingLimitOf(const RiotState& riot) {
     return prescale + 1 + (static_cast<int32_t>(riot.TimerCount) << shift);
 }
 
-// `cycles` at once, fewer than PendingLimitOf: an interval count goes down once per interval end
-// passed; a count of single cycles goes down, wraps once (which expires it) and then stops at 0.
-void CountAtOnce(RiotState& riot, int32_t cycles) {
-    if (cycles == 0) return;
-    if (const int32_t shift = IntervalShift(riot.TimerTick); shift != 0) {
-        const int32_t mask = (1 << shift) - 1;
-        const int32_t ends = (cycles + mask - riot.TimerPrescale) >> shift;
-        riot.TimerCount = static_cast<uint8_t>(riot.TimerCount - ends);
-        riot.TimerPrescale = static_cast<int16_t>((riot.TimerPrescale - cycles) & mask);
-        return;
-    }
+// `cycles` (fewer than PendingLimitOf) at once. An interval count goes down once per interval
+// end passed, and its expiry comes that many cycles nearer.
+void CountIntervals(RiotState& riot, int32_t cycles, int32_t shift) {
+    const int32_t mask = (1 << shift) - 1;
+    const int32_t ends = (cycles + mask - riot.TimerPrescale) >> shift;
+    riot.TimerCount = static_cast<uint8_t>(riot.TimerCount - ends);
+    riot.TimerPrescale = static_cast<int16_t>((riot.TimerPrescale - cycles) & mask);
+    riot.PendingLimit -= cycles;
+}
+
+// A count of single cycles goes down, wraps once (which expires it) and then stops at 0.
+void CountSingleCycles(RiotState& riot, int32_t cycles) {
     int32_t count = riot.TimerCount;
     if (cycles > count && !riot.TimerExpired) {
         count += 256;
@@ -118,9 +120,13 @@ uint8_t ReadTimint() {
 
 void SyncTimer() {
     RiotState& riot = Machine.Riot;
-    CountAtOnce(riot, riot.PendingCycles);
+    const int32_t cycles = riot.PendingCycles;
+    if (cycles == 0) return;
     riot.PendingCycles = 0;
-    riot.PendingLimit = PendingLimitOf(riot);
+    if (const int32_t shift = IntervalShift(riot.TimerTick); shift != 0)
+        CountIntervals(riot, cycles, shift);
+    else
+        CountSingleCycles(riot, cycles);
 }
 
 void AdvanceTimer(uint32_t cycles) {
