@@ -72,15 +72,15 @@ constexpr void Fields(Io& io, M& m) {
     io(m.SwchaInput); io(m.SwchbInput); io(m.Inpt4Input); io(m.Inpt5Input); io(m.Paddle0Position);
 
     auto& tia = m.Tia;
-    for (auto& nibbles : tia.PfNibbles) io(nibbles);
-    io(tia.PfRightBase); io(tia.ScoreMode);
+    for (auto& nibbles : tia.Playfield.Nibbles) io(nibbles);
+    io(tia.Playfield.RightBase); io(tia.Playfield.ScoreMode);
     io.Handler(tia.ActivePriority, Priorities);
-    io(tia.ColorBk); io(tia.ColorPf); io(tia.ColorP1); io(tia.ColorP0);
-    io(tia.BallWidth); io(tia.P0PixelWidth); io(tia.P1PixelWidth); io(tia.M0Width); io(tia.M1Width);
-    io(tia.P0Copies); io(tia.P1Copies); io(tia.P0CopySpacing); io(tia.P1CopySpacing);
-    io(tia.MotionBl); io(tia.MotionP0); io(tia.MotionM0); io(tia.MotionP1); io(tia.MotionM1);
-    io(tia.PosBl); io(tia.PosP0); io(tia.PosM0); io(tia.PosP1); io(tia.PosM1);
-    io(tia.OldGrp0); io(tia.OldGrp1); io(tia.OldEnabl); io(tia.CollisionWord);
+    io(tia.Playfield.Background); io(tia.Playfield.Colour); io(tia.Player[1].Colour); io(tia.Player[0].Colour);
+    io(tia.Ball.Width); io(tia.Player[0].PixelWidth); io(tia.Player[1].PixelWidth); io(tia.Missile[0].Width); io(tia.Missile[1].Width);
+    io(tia.Player[0].Copies); io(tia.Player[1].Copies); io(tia.Player[0].CopySpacing); io(tia.Player[1].CopySpacing);
+    io(tia.Ball.Motion); io(tia.Player[0].Motion); io(tia.Missile[0].Motion); io(tia.Player[1].Motion); io(tia.Missile[1].Motion);
+    io(tia.Ball.Position); io(tia.Player[0].Position); io(tia.Missile[0].Position); io(tia.Player[1].Position); io(tia.Missile[1].Position);
+    io(tia.Player[0].OldGraphics); io(tia.Player[1].OldGraphics); io(tia.Ball.OldEnable); io(tia.CollisionWord);
     io(tia.VblankOn);
     uint8_t unused = 0; // once a flag of the renderer's, which now keeps nothing between lines
     io(unused);
@@ -181,15 +181,15 @@ bool IsPlayerPattern(uint8_t copies, int32_t spacing, uint8_t pixelWidth) {
 
 bool WithinBands(const MachineState& m) {
     const TiaState& t = m.Tia;
-    if (t.PfRightBase != 0 && t.PfRightBase != 5) return false;
-    for (const uint8_t width : {t.BallWidth, t.M0Width, t.M1Width})
+    if (t.Playfield.RightBase != 0 && t.Playfield.RightBase != 5) return false;
+    for (const uint8_t width : {t.Ball.Width, t.Missile[0].Width, t.Missile[1].Width})
         if (!OneOf(ObjectWidths, width)) return false;
-    if (!IsPlayerPattern(t.P0Copies, t.P0CopySpacing, t.P0PixelWidth) ||
-        !IsPlayerPattern(t.P1Copies, t.P1CopySpacing, t.P1PixelWidth))
+    if (!IsPlayerPattern(t.Player[0].Copies, t.Player[0].CopySpacing, t.Player[0].PixelWidth) ||
+        !IsPlayerPattern(t.Player[1].Copies, t.Player[1].CopySpacing, t.Player[1].PixelWidth))
         return false;
-    for (const int32_t motion : {t.MotionBl, t.MotionP0, t.MotionM0, t.MotionP1, t.MotionM1})
+    for (const int32_t motion : {t.Ball.Motion, t.Player[0].Motion, t.Missile[0].Motion, t.Player[1].Motion, t.Missile[1].Motion})
         if (motion < MotionOf(0x70) || motion > MotionOf(0x80)) return false;
-    for (const int32_t position : {t.PosBl, t.PosP0, t.PosM0, t.PosP1, t.PosM1})
+    for (const int32_t position : {t.Ball.Position, t.Player[0].Position, t.Missile[0].Position, t.Player[1].Position, t.Missile[1].Position})
         if (position < 0 || position >= PositionLimit) return false;
     return m.CyclesInLine >= -CycleBand && m.CyclesInLine <= CycleBand;
 }

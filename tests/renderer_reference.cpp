@@ -55,7 +55,7 @@ void DrawPlayfieldGroup(int32_t x) {
 }
 
 bool BallEnabled() {
-    const uint8_t enabl = (Register(VDELBL) & 1) ? Machine.Tia.OldEnabl : Register(ENABL);
+    const uint8_t enabl = (Register(VDELBL) & 1) ? Machine.Tia.Ball.OldEnable : Register(ENABL);
     return enabl & 0x02;
 }
 
@@ -98,7 +98,7 @@ bool PlayerEnabled(int n) {
 void DrawPlayer(int32_t x, int n) {
     const TiaState& tia = Machine.Tia;
     const bool delayed = Register(static_cast<uint16_t>(VDELP0 + n)) & 1;
-    const uint8_t graphics = delayed ? (n == 0 ? tia.OldGrp0 : tia.OldGrp1) : Register(static_cast<uint16_t>(GRP0 + n));
+    const uint8_t graphics = delayed ? (n == 0 ? tia.Player[0].OldGraphics : tia.Player[1].OldGraphics) : Register(static_cast<uint16_t>(GRP0 + n));
     const bool reflected = Register(static_cast<uint16_t>(REFP0 + n)) & 0x08;
     const int32_t width = CopiesOf[Register(static_cast<uint16_t>(NUSIZ0 + n)) & 7].PixelsPerBit;
     const uint8_t colour = Register(static_cast<uint16_t>(COLUP0 + n));
@@ -185,10 +185,10 @@ RunStatus RenderLine() {
     std::memset(PlayfieldColour, 0, sizeof PlayfieldColour);
     std::memset(PlayerColour, 0, sizeof PlayerColour);
     const TiaState& tia = Machine.Tia;
-    PlayerCopy[0] = {tia.PosP0, 0};
-    PlayerCopy[1] = {tia.PosP1, 0};
-    MissileCopy[0] = {tia.PosM0, 0};
-    MissileCopy[1] = {tia.PosM1, 0};
+    PlayerCopy[0] = {tia.Player[0].Position, 0};
+    PlayerCopy[1] = {tia.Player[1].Position, 0};
+    MissileCopy[0] = {tia.Missile[0].Position, 0};
+    MissileCopy[1] = {tia.Missile[1].Position, 0};
 
     for (int32_t x = 0; x < VisiblePixels; ++x) {
         // First the processor, if an instruction is due at this pixel (never while WSYNC halts it).
@@ -205,7 +205,7 @@ RunStatus RenderLine() {
         }
         // Then what starts here, in this order, with the registers as they now are.
         if (x % 4 == 0) DrawPlayfieldGroup(x);
-        if (x == tia.PosBl && BallEnabled()) DrawBall(x);
+        if (x == tia.Ball.Position && BallEnabled()) DrawBall(x);
         for (int n = 0; n < 2; ++n) {
             if (x == PlayerCopy[n].Start && PlayerEnabled(n)) DrawPlayer(x, n);
             if (x == MissileCopy[n].Start && MissileEnabled(n)) DrawMissile(x, n);

@@ -80,13 +80,13 @@ protected:
         Machine.Riot.TimerTick = Tick8;
         TiaState& tia = Machine.Tia;
         tia.ActivePriority = PriorityPlayfieldFirst;
-        tia.PfRightBase = 5;
-        tia.BallWidth = tia.M0Width = tia.M1Width = 8;
-        tia.P0Copies = tia.P1Copies = PlayerPatterns[6].Copies;
-        tia.P0CopySpacing = tia.P1CopySpacing = PlayerPatterns[6].Spacing;
-        tia.P0PixelWidth = tia.P1PixelWidth = PlayerPatterns[6].PixelsPerBit;
-        tia.MotionBl = tia.MotionP0 = tia.MotionM0 = tia.MotionP1 = tia.MotionM1 = 5;
-        tia.PosBl = tia.PosP0 = tia.PosM0 = tia.PosP1 = tia.PosM1 = 77;
+        tia.Playfield.RightBase = 5;
+        tia.Ball.Width = tia.Missile[0].Width = tia.Missile[1].Width = 8;
+        tia.Player[0].Copies = tia.Player[1].Copies = PlayerPatterns[6].Copies;
+        tia.Player[0].CopySpacing = tia.Player[1].CopySpacing = PlayerPatterns[6].Spacing;
+        tia.Player[0].PixelWidth = tia.Player[1].PixelWidth = PlayerPatterns[6].PixelsPerBit;
+        tia.Ball.Motion = tia.Player[0].Motion = tia.Missile[0].Motion = tia.Player[1].Motion = tia.Missile[1].Motion = 5;
+        tia.Ball.Position = tia.Player[0].Position = tia.Missile[0].Position = tia.Player[1].Position = tia.Missile[1].Position = 77;
         Machine.CyclesInLine = 30;
     }
 
@@ -368,13 +368,13 @@ const Refusal Refusals[] = {
     {"SchemeOutsideItsTable", [] { Machine.Cart.BankScheme = ForeignScheme; }, nullptr},
     {"TimerTickOutsideItsTable", [] { Machine.Riot.TimerTick = ForeignTick; }, nullptr},
     {"PriorityOutsideItsTable", [] { Machine.Tia.ActivePriority = ForeignPriority; }, nullptr},
-    {"BallWidth", [] { Machine.Tia.BallWidth = 200; }, nullptr},
-    {"MissileWidth", [] { Machine.Tia.M1Width = 3; }, nullptr},
-    {"PlayerPattern", [] { Machine.Tia.P0Copies = 3; Machine.Tia.P0CopySpacing = 64; }, nullptr},
-    {"PlayerPixelWidth", [] { Machine.Tia.P1PixelWidth = 64; }, nullptr},
-    {"PlayfieldBase", [] { Machine.Tia.PfRightBase = 9; }, nullptr},
-    {"Motion", [] { Machine.Tia.MotionM0 = 1 << 20; }, nullptr},
-    {"Position", [] { Machine.Tia.PosBl = -1; }, nullptr},
+    {"BallWidth", [] { Machine.Tia.Ball.Width = 200; }, nullptr},
+    {"MissileWidth", [] { Machine.Tia.Missile[1].Width = 3; }, nullptr},
+    {"PlayerPattern", [] { Machine.Tia.Player[0].Copies = 3; Machine.Tia.Player[0].CopySpacing = 64; }, nullptr},
+    {"PlayerPixelWidth", [] { Machine.Tia.Player[1].PixelWidth = 64; }, nullptr},
+    {"PlayfieldBase", [] { Machine.Tia.Playfield.RightBase = 9; }, nullptr},
+    {"Motion", [] { Machine.Tia.Missile[0].Motion = 1 << 20; }, nullptr},
+    {"Position", [] { Machine.Tia.Ball.Position = -1; }, nullptr},
     {"CyclesInLine", [] { Machine.CyclesInLine = 1 << 24; }, nullptr},
 };
 

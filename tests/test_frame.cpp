@@ -43,7 +43,7 @@ protected:
 TEST_F(FrameDriver, FrameWithoutVsyncFillsAllRowsButTheBottomOne) {
     Load({StaZp, WSYNC, JmpAbs, 0x00, 0x10});
     Write(GRP0, 0x80); // one pixel at 10, doubled into bytes 20 and 21
-    Machine.Tia.PosP0 = 10;
+    Machine.Tia.Player[0].Position = 10;
     Write(COLUP0, 0x1E);
     EXPECT_EQ(Frame(), StatusGoOn);
     EXPECT_EQ(Machine.LineCounter, 0);

@@ -60,7 +60,7 @@ TEST_F(Renderer, PlayerCopiesAreClippedAtTheRightEdge) {
         SCOPED_TRACE(testing::Message() << "NUSIZ " << int(nusiz) << " at " << position);
         Write(NUSIZ0, nusiz);
         Write(GRP0, 0xFF);
-        Machine.Tia.PosP0 = position;
+        Machine.Tia.Player[0].Position = position;
         DrawStillLine();
         ExpectRuns(P0Colour, runs);
     }
@@ -85,8 +85,8 @@ TEST_F(Renderer, PlayerGraphicsFollowReflectionDelayAndWidth) {
         Write(GRP0, c.Grp);
         Write(VDELP0, c.Vdel);
         Write(REFP0, c.Refp);
-        Machine.Tia.OldGrp0 = c.OldGrp;
-        Machine.Tia.PosP0 = 10;
+        Machine.Tia.Player[0].OldGraphics = c.OldGrp;
+        Machine.Tia.Player[0].Position = 10;
         DrawStillLine();
         ExpectRuns(P0Colour, c.Runs);
     }
@@ -95,7 +95,7 @@ TEST_F(Renderer, PlayerGraphicsFollowReflectionDelayAndWidth) {
 TEST_F(Renderer, MissilesFollowTheirPlayersCopiesAndHideWhileLocked) {
     Write(NUSIZ0, 0x13); // three close copies, missile 2 wide
     Write(ENAM0, 0x02);
-    Machine.Tia.PosM0 = 30;
+    Machine.Tia.Missile[0].Position = 30;
     DrawStillLine();
     ExpectRuns(P0Colour, {{30, 31}, {46, 47}, {62, 63}});
 
@@ -107,7 +107,7 @@ TEST_F(Renderer, MissilesFollowTheirPlayersCopiesAndHideWhileLocked) {
     Write(ENAM0, 0x00);
     Write(NUSIZ1, 0x20);
     Write(ENAM1, 0x02);
-    Machine.Tia.PosM1 = 100;
+    Machine.Tia.Missile[1].Position = 100;
     DrawStillLine();
     ExpectRuns(P1Colour, {{100, 103}});
 }
@@ -117,7 +117,7 @@ TEST_F(Renderer, BallOfColourZeroLetsLaterPlayfieldGroupsShowThrough) {
     Write(COLUBK, 0x88);
     Write(CTRLPF, 0x30); // ball 8 wide
     Write(ENABL, 0x02);
-    Machine.Tia.PosBl = 2;
+    Machine.Tia.Ball.Position = 2;
     DrawStillLine();
     for (int x = 0; x < VisiblePixels; ++x)
         EXPECT_EQ(LineBuffer[x], (x == 2 || x == 3) ? 0x00 : 0x88) << x;
@@ -127,7 +127,7 @@ TEST_F(Renderer, BallOfColourZeroLetsLaterPlayfieldGroupsShowThrough) {
     Write(COLUPF, PfColour);
     Write(COLUBK, Bk);
     Write(ENABL, 0x00);
-    Machine.Tia.OldEnabl = 0x02;
+    Machine.Tia.Ball.OldEnable = 0x02;
     Write(VDELBL, 0x01);
     DrawStillLine();
     ExpectRuns(PfColour, {{2, 9}});
@@ -153,8 +153,8 @@ TEST_F(Renderer, PriorityAndCollisionsFollowCtrlpf) {
         Write(PF0, 0x10);
         Write(GRP0, 0x80);
         Write(GRP1, 0x80);
-        Machine.Tia.PosP0 = 1;
-        Machine.Tia.PosP1 = 81;
+        Machine.Tia.Player[0].Position = 1;
+        Machine.Tia.Player[1].Position = 81;
         DrawStillLine();
         EXPECT_EQ(LineBuffer[0], c.At0);
         EXPECT_EQ(LineBuffer[1], c.At1);
@@ -169,7 +169,7 @@ TEST_F(Renderer, OverlappingObjectsLatchEveryPair) {
     Write(GRP0, 0x80);
     Write(GRP1, 0x80);
     Write(ENAM1, 0x02);
-    Machine.Tia.PosP0 = Machine.Tia.PosP1 = Machine.Tia.PosM1 = 50;
+    Machine.Tia.Player[0].Position = Machine.Tia.Player[1].Position = Machine.Tia.Missile[1].Position = 50;
     DrawStillLine();
     EXPECT_EQ(LineBuffer[50], P0Colour); // number 0 in front of number 1
     EXPECT_EQ(Machine.Tia.CollisionWord, 0x800C); // P0-P1, M1-P0, M1-P1
@@ -194,14 +194,14 @@ TEST_F(Renderer, ObjectsStartingAtTheLastPixelStayInsideTheMargins) {
     Write(ENAM1, 0x02);
     Write(ENABL, 0x02);
     TiaState& t = Machine.Tia;
-    t.PosP0 = t.PosP1 = t.PosM0 = t.PosM1 = t.PosBl = 159;
+    t.Player[0].Position = t.Player[1].Position = t.Missile[0].Position = t.Missile[1].Position = t.Ball.Position = 159;
     DrawStillLine();
     EXPECT_EQ(LineBuffer[159], P0Colour);
     EXPECT_EQ(ObjectMask[159], 0x3E);
     ExpectRuns(P0Colour, {{159, 159}});
 
     // Objects at 160 or beyond are not drawn at all.
-    t.PosP0 = t.PosP1 = t.PosM0 = t.PosM1 = t.PosBl = 160;
+    t.Player[0].Position = t.Player[1].Position = t.Missile[0].Position = t.Missile[1].Position = t.Ball.Position = 160;
     t.CollisionWord = 0;
     DrawStillLine();
     ExpectRuns(Bk, {});
@@ -255,7 +255,7 @@ TEST_F(Renderer, InstructionEndingPastCycle76RunsInTheNextLine) {
 
         EXPECT_EQ(RenderScanline(), StatusGoOn);
         ExpectRuns(Bk, {});
-        EXPECT_EQ(Machine.Tia.ColorBk, runsNow ? PfColour : Bk);
+        EXPECT_EQ(Machine.Tia.Playfield.Background, runsNow ? PfColour : Bk);
         EXPECT_EQ(Machine.CyclesInLine, runsNow ? 76 : 73);
         EXPECT_EQ(Machine.Cpu.PC, runsNow ? a + 3 : a);
         if (!runsNow) {
@@ -270,16 +270,16 @@ TEST_F(Renderer, InstructionEndingPastCycle76RunsInTheNextLine) {
 TEST_F(Renderer, ObjectResetsMoveTheBallAtOnceAndPlayersFromTheNextLine) {
     Write(GRP0, 0x80);
     Write(ENABL, 0x02);
-    Machine.Tia.PosP0 = 100;
-    Machine.Tia.PosBl = 140;
+    Machine.Tia.Player[0].Position = 100;
+    Machine.Tia.Ball.Position = 140;
     // 11 NOPs to cycle 22; STA RESP0 ends at 25 (pixel 7, PosP0 12); STA RESBL at 28 (pixel 15, PosBl 20).
     LoadNops(0x1000, 11);
     const uint8_t tail[] = {StaZp, RESP0, StaZp, RESBL, StaZp, WSYNC};
     std::memcpy(AddressSpace + 0x100B, tail, sizeof tail);
     Machine.Cpu.PC = 0x1000;
     EXPECT_EQ(RenderScanline(), StatusWsync);
-    EXPECT_EQ(Machine.Tia.PosP0, 12);
-    EXPECT_EQ(Machine.Tia.PosBl, 20);
+    EXPECT_EQ(Machine.Tia.Player[0].Position, 12);
+    EXPECT_EQ(Machine.Tia.Ball.Position, 20);
     EXPECT_EQ(LineBuffer[100], P0Colour);
     EXPECT_EQ(LineBuffer[12], Bk);
     EXPECT_EQ(LineBuffer[20], PfColour);

@@ -31,8 +31,8 @@ TEST_P(CopyEnabledInTheLine, Draws) {
     Write(COLUP0, P0Colour);
     Write(COLUP1, P1Colour);
     TiaState& t = Machine.Tia;
-    t.PosP0 = t.PosM0 = t.PosP1 = t.PosM1 = 100;
-    t.OldGrp0 = 0xFF;
+    t.Player[0].Position = t.Missile[0].Position = t.Player[1].Position = t.Missile[1].Position = 100;
+    t.Player[0].OldGraphics = 0xFF;
     LoadNops(0x1000, 12);
     std::memcpy(AddressSpace + 0x100C, c.Code.data(), c.Code.size());
     const uint8_t tail[] = {StaZp, WSYNC};

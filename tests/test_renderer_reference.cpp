@@ -215,11 +215,11 @@ TEST_F(RendererReference, EverySizeCopyPatternAndPriority) {
                 Write(HMM1, 0x80);
                 Write(HMBL, 0x10);
                 TiaState& tia = Machine.Tia;
-                tia.PosP0 = at.P0;
-                tia.PosM0 = at.M0;
-                tia.PosP1 = at.P1;
-                tia.PosM1 = at.M1;
-                tia.PosBl = at.Bl;
+                tia.Player[0].Position = at.P0;
+                tia.Missile[0].Position = at.M0;
+                tia.Player[1].Position = at.P1;
+                tia.Missile[1].Position = at.M1;
+                tia.Ball.Position = at.Bl;
                 ExpectLinesMatch(2, "NUSIZ0 " + std::to_string(nusiz) + ", CTRLPF " + std::to_string(ctrlpf) +
                                         ", P0 at " + std::to_string(at.P0));
                 if (HasFatalFailure()) return;
@@ -252,11 +252,11 @@ TEST_F(RendererReference, RandomRegisterWritesAtRandomBeamPositions) {
             Write(reg, colour ? anyColour() : static_cast<uint8_t>(random()));
         }
         TiaState& tia = Machine.Tia;
-        tia.PosP0 = static_cast<int32_t>(below(160));
-        tia.PosM0 = static_cast<int32_t>(below(160));
-        tia.PosP1 = static_cast<int32_t>(below(160));
-        tia.PosM1 = static_cast<int32_t>(below(160));
-        tia.PosBl = static_cast<int32_t>(below(160));
+        tia.Player[0].Position = static_cast<int32_t>(below(160));
+        tia.Missile[0].Position = static_cast<int32_t>(below(160));
+        tia.Player[1].Position = static_cast<int32_t>(below(160));
+        tia.Missile[1].Position = static_cast<int32_t>(below(160));
+        tia.Ball.Position = static_cast<int32_t>(below(160));
         tia.CollisionWord = static_cast<uint16_t>(random());
 
         std::vector<uint8_t> code;

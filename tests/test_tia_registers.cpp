@@ -28,81 +28,94 @@ protected:
     }
 };
 
+// The objects' position and motion fields, for tables of cases.
+using ObjectField = int32_t& (*)(TiaState&);
+constexpr ObjectField PosP0 = [](TiaState& t) -> int32_t& { return t.Player[0].Position; };
+constexpr ObjectField PosP1 = [](TiaState& t) -> int32_t& { return t.Player[1].Position; };
+constexpr ObjectField PosM0 = [](TiaState& t) -> int32_t& { return t.Missile[0].Position; };
+constexpr ObjectField PosM1 = [](TiaState& t) -> int32_t& { return t.Missile[1].Position; };
+constexpr ObjectField PosBl = [](TiaState& t) -> int32_t& { return t.Ball.Position; };
+constexpr ObjectField MotionP0 = [](TiaState& t) -> int32_t& { return t.Player[0].Motion; };
+constexpr ObjectField MotionP1 = [](TiaState& t) -> int32_t& { return t.Player[1].Motion; };
+constexpr ObjectField MotionM0 = [](TiaState& t) -> int32_t& { return t.Missile[0].Motion; };
+constexpr ObjectField MotionM1 = [](TiaState& t) -> int32_t& { return t.Missile[1].Motion; };
+constexpr ObjectField MotionBl = [](TiaState& t) -> int32_t& { return t.Ball.Motion; };
+
 TEST_F(TiaRegisters, ResetsPlaceObjectsFromTheCycleTheWriteEnds) {
     TiaState& t = Machine.Tia;
-    const std::tuple<uint16_t, int32_t TiaState::*, int32_t, int32_t> cases[] = {
-        {RESP0, &TiaState::PosP0, 21, 0},   {RESP0, &TiaState::PosP0, 30, 27},
-        {RESP0, &TiaState::PosP0, 76, 165}, {RESP1, &TiaState::PosP1, 30, 27},
-        {RESM0, &TiaState::PosM0, 30, 26},  {RESM1, &TiaState::PosM1, 40, 56},
-        {RESBL, &TiaState::PosBl, 10, 0},   {RESBL, &TiaState::PosBl, 22, 2},
+    const std::tuple<uint16_t, ObjectField, int32_t, int32_t> cases[] = {
+        {RESP0, PosP0, 21, 0},   {RESP0, PosP0, 30, 27},
+        {RESP0, PosP0, 76, 165}, {RESP1, PosP1, 30, 27},
+        {RESM0, PosM0, 30, 26},  {RESM1, PosM1, 40, 56},
+        {RESBL, PosBl, 10, 0},   {RESBL, PosBl, 22, 2},
     };
     for (auto [address, field, cycle, expected] : cases) {
-        t.*field = 99;
+        field(t) = 99;
         WriteEndingAt(cycle, address);
-        EXPECT_EQ(t.*field, expected) << "register " << int(address) << " at cycle " << cycle;
+        EXPECT_EQ(field(t), expected) << "register " << int(address) << " at cycle " << cycle;
         EXPECT_EQ(AddressSpace[address], 0x00); // strobes keep no image byte
     }
     // The page-crossing cycle counted in InstructionCycles moves the reset with it.
     WriteEndingAt(30, RESP0, 5);
-    EXPECT_EQ(t.PosP0, 27);
+    EXPECT_EQ(t.Player[0].Position, 27);
 
     WriteEndingAt(76, RESP0);
-    ASSERT_EQ(t.PosP0, 165);
+    ASSERT_EQ(t.Player[0].Position, 165);
     Write(HMOVE, 0); // HMOVE with no motion still folds an off-line position back
-    EXPECT_EQ(t.PosP0, 5);
+    EXPECT_EQ(t.Player[0].Position, 5);
 }
 
 TEST_F(TiaRegisters, MotionRegistersDecodeTheHighNibble) {
     TiaState& t = Machine.Tia;
-    const std::pair<uint16_t, int32_t TiaState::*> registers[] = {
-        {HMP0, &TiaState::MotionP0}, {HMP1, &TiaState::MotionP1}, {HMM0, &TiaState::MotionM0},
-        {HMM1, &TiaState::MotionM1}, {HMBL, &TiaState::MotionBl},
+    const std::pair<uint16_t, ObjectField> registers[] = {
+        {HMP0, MotionP0}, {HMP1, MotionP1}, {HMM0, MotionM0},
+        {HMM1, MotionM1}, {HMBL, MotionBl},
     };
     const std::pair<uint8_t, int32_t> values[] = {{0x70, -7}, {0x80, 8}, {0xF0, 1}, {0x0F, 0}, {0x10, -1}};
     for (auto [address, field] : registers)
         for (auto [value, motion] : values) {
             Write(address, value);
-            EXPECT_EQ(t.*field, motion) << int(address) << " " << int(value);
+            EXPECT_EQ(field(t), motion) << int(address) << " " << int(value);
             EXPECT_EQ(AddressSpace[address], value);
         }
 
     Write(HMCLR, 0);
     for (auto [address, field] : registers) {
-        EXPECT_EQ(t.*field, 0);
+        EXPECT_EQ(field(t), 0);
         EXPECT_EQ(AddressSpace[address], 0);
     }
 }
 
 TEST_F(TiaRegisters, HmoveMovesEveryObjectWithOneWrapCorrection) {
     TiaState& t = Machine.Tia;
-    t.PosP0 = 2;   t.MotionP0 = -7; // wraps left
-    t.PosP1 = 159; t.MotionP1 = 8;  // wraps right
-    t.PosM0 = 100; t.MotionM0 = 3;
-    t.PosM1 = 0;   t.MotionM1 = -1;
-    t.PosBl = 165; t.MotionBl = 8;  // off-line position: one correction only
+    t.Player[0].Position = 2;   t.Player[0].Motion = -7; // wraps left
+    t.Player[1].Position = 159; t.Player[1].Motion = 8;  // wraps right
+    t.Missile[0].Position = 100; t.Missile[0].Motion = 3;
+    t.Missile[1].Position = 0;   t.Missile[1].Motion = -1;
+    t.Ball.Position = 165; t.Ball.Motion = 8;  // off-line position: one correction only
     Write(HMOVE, 0);
-    EXPECT_EQ(t.PosP0, 155);
-    EXPECT_EQ(t.PosP1, 7);
-    EXPECT_EQ(t.PosM0, 103);
-    EXPECT_EQ(t.PosM1, 159);
-    EXPECT_EQ(t.PosBl, 13);
+    EXPECT_EQ(t.Player[0].Position, 155);
+    EXPECT_EQ(t.Player[1].Position, 7);
+    EXPECT_EQ(t.Missile[0].Position, 103);
+    EXPECT_EQ(t.Missile[1].Position, 159);
+    EXPECT_EQ(t.Ball.Position, 13);
 }
 
 TEST_F(TiaRegisters, ResmpPlacesTheMissileOnItsPlayerOnlyWhenBitOneIsClear) {
     TiaState& t = Machine.Tia;
-    t.PosP0 = 158;
-    t.PosM0 = 40;
+    t.Player[0].Position = 158;
+    t.Missile[0].Position = 40;
     Write(RESMP0, 0x02);
-    EXPECT_EQ(t.PosM0, 40);
+    EXPECT_EQ(t.Missile[0].Position, 40);
     EXPECT_EQ(AddressSpace[RESMP0], 0x02);
     Write(RESMP0, 0x00);
-    EXPECT_EQ(t.PosM0, 162); // no wrap
-    t.PosP0 = 10;
+    EXPECT_EQ(t.Missile[0].Position, 162); // no wrap
+    t.Player[0].Position = 10;
     Write(RESMP0, 0x00);
-    EXPECT_EQ(t.PosM0, 14);
-    t.PosP1 = 60;
+    EXPECT_EQ(t.Missile[0].Position, 14);
+    t.Player[1].Position = 60;
     Write(RESMP1, 0xFD);
-    EXPECT_EQ(t.PosM1, 64);
+    EXPECT_EQ(t.Missile[1].Position, 64);
 }
 
 // Group g of the 40 playfield groups of a line, as the hardware orders the bits.
@@ -115,14 +128,14 @@ bool HardwarePlayfieldBit(int g, uint8_t pf0, uint8_t pf1, uint8_t pf2, bool ref
 
 TEST_F(TiaRegisters, PlayfieldNibblesAreInDisplayOrder) {
     Write(PF0, 0x10);
-    EXPECT_EQ(Machine.Tia.PfNibbles[0], 1);
-    EXPECT_EQ(Machine.Tia.PfNibbles[5], 1);
-    EXPECT_EQ(Machine.Tia.PfNibbles[14], 8);
+    EXPECT_EQ(Machine.Tia.Playfield.Nibbles[0], 1);
+    EXPECT_EQ(Machine.Tia.Playfield.Nibbles[5], 1);
+    EXPECT_EQ(Machine.Tia.Playfield.Nibbles[14], 8);
     EXPECT_EQ(AddressSpace[PF0], 0x10);
     Write(PF1, 0x80);
-    EXPECT_EQ(Machine.Tia.PfNibbles[1], 1);
-    EXPECT_EQ(Machine.Tia.PfNibbles[6], 1);
-    EXPECT_EQ(Machine.Tia.PfNibbles[13], 8);
+    EXPECT_EQ(Machine.Tia.Playfield.Nibbles[1], 1);
+    EXPECT_EQ(Machine.Tia.Playfield.Nibbles[6], 1);
+    EXPECT_EQ(Machine.Tia.Playfield.Nibbles[13], 8);
     Write(PF0, 0x1F);
     EXPECT_EQ(AddressSpace[PF0], 0x10); // PF0 keeps its upper nibble only
 
@@ -133,8 +146,8 @@ TEST_F(TiaRegisters, PlayfieldNibblesAreInDisplayOrder) {
         for (bool reflect : {false, true}) {
             Write(CTRLPF, reflect ? 0x01 : 0x00);
             for (int g = 0; g < 40; ++g) {
-                const int entry = g < 20 ? g / 4 : Machine.Tia.PfRightBase + g / 4;
-                const bool shown = Machine.Tia.PfNibbles[entry] & (1 << (g % 4));
+                const int entry = g < 20 ? g / 4 : Machine.Tia.Playfield.RightBase + g / 4;
+                const bool shown = Machine.Tia.Playfield.Nibbles[entry] & (1 << (g % 4));
                 EXPECT_EQ(shown, HardwarePlayfieldBit(g, pf0, pf1, pf2, reflect))
                     << "group " << g << " reflect " << reflect;
             }
@@ -145,30 +158,30 @@ TEST_F(TiaRegisters, PlayfieldNibblesAreInDisplayOrder) {
 TEST_F(TiaRegisters, NusizAndCtrlpfPrecomputeSizesCopiesAndPriority) {
     const TiaState& t = Machine.Tia;
     Write(NUSIZ0, 0x36);
-    EXPECT_EQ(t.P0Copies, 3);
-    EXPECT_EQ(t.P0CopySpacing, 32);
-    EXPECT_EQ(t.P0PixelWidth, 1);
-    EXPECT_EQ(t.M0Width, 8);
+    EXPECT_EQ(t.Player[0].Copies, 3);
+    EXPECT_EQ(t.Player[0].CopySpacing, 32);
+    EXPECT_EQ(t.Player[0].PixelWidth, 1);
+    EXPECT_EQ(t.Missile[0].Width, 8);
     Write(NUSIZ1, 0x17);
-    EXPECT_EQ(t.P1Copies, 1);
-    EXPECT_EQ(t.P1CopySpacing, 0);
-    EXPECT_EQ(t.P1PixelWidth, 4);
-    EXPECT_EQ(t.M1Width, 2);
+    EXPECT_EQ(t.Player[1].Copies, 1);
+    EXPECT_EQ(t.Player[1].CopySpacing, 0);
+    EXPECT_EQ(t.Player[1].PixelWidth, 4);
+    EXPECT_EQ(t.Missile[1].Width, 2);
     Write(NUSIZ1, 0x24);
-    EXPECT_EQ(t.P1Copies, 2);
-    EXPECT_EQ(t.P1CopySpacing, 64);
-    EXPECT_EQ(t.M1Width, 4);
+    EXPECT_EQ(t.Player[1].Copies, 2);
+    EXPECT_EQ(t.Player[1].CopySpacing, 64);
+    EXPECT_EQ(t.Missile[1].Width, 4);
 
     Write(CTRLPF, 0x37);
-    EXPECT_EQ(t.PfRightBase, 5);
-    EXPECT_EQ(t.ScoreMode, 1);
+    EXPECT_EQ(t.Playfield.RightBase, 5);
+    EXPECT_EQ(t.Playfield.ScoreMode, 1);
     EXPECT_EQ(t.ActivePriority, PriorityPlayfieldFirst);
-    EXPECT_EQ(t.BallWidth, 8);
+    EXPECT_EQ(t.Ball.Width, 8);
     Write(CTRLPF, 0x10);
-    EXPECT_EQ(t.PfRightBase, 0);
-    EXPECT_EQ(t.ScoreMode, 0);
+    EXPECT_EQ(t.Playfield.RightBase, 0);
+    EXPECT_EQ(t.Playfield.ScoreMode, 0);
     EXPECT_EQ(t.ActivePriority, PriorityNormal);
-    EXPECT_EQ(t.BallWidth, 2);
+    EXPECT_EQ(t.Ball.Width, 2);
 }
 
 TEST_F(TiaRegisters, ColourRegistersKeepAllEightBits) {
@@ -176,10 +189,10 @@ TEST_F(TiaRegisters, ColourRegistersKeepAllEightBits) {
     Write(COLUP1, 0x2E);
     Write(COLUPF, 0x3D);
     Write(COLUBK, 0x4C);
-    EXPECT_EQ(Machine.Tia.ColorP0, 0x1F);
-    EXPECT_EQ(Machine.Tia.ColorP1, 0x2E);
-    EXPECT_EQ(Machine.Tia.ColorPf, 0x3D);
-    EXPECT_EQ(Machine.Tia.ColorBk, 0x4C);
+    EXPECT_EQ(Machine.Tia.Player[0].Colour, 0x1F);
+    EXPECT_EQ(Machine.Tia.Player[1].Colour, 0x2E);
+    EXPECT_EQ(Machine.Tia.Playfield.Colour, 0x3D);
+    EXPECT_EQ(Machine.Tia.Playfield.Background, 0x4C);
     EXPECT_EQ(AddressSpace[COLUBK], 0x4C);
 }
 
@@ -213,15 +226,15 @@ TEST_F(TiaRegisters, RsyncChangesNothing) {
 TEST_F(TiaRegisters, GraphicsWritesKeepTheDelayedCopies) {
     const TiaState& t = Machine.Tia;
     Write(ENABL, 0x02); // ENABL alone does not reach OldEnabl
-    EXPECT_EQ(t.OldEnabl, 0);
+    EXPECT_EQ(t.Ball.OldEnable, 0);
     Write(GRP0, 0x11);
     Write(GRP1, 0x22); // OldGrp0 := GRP0, OldEnabl := ENABL
-    EXPECT_EQ(t.OldGrp0, 0x11);
-    EXPECT_EQ(t.OldEnabl, 0x02);
-    EXPECT_EQ(t.OldGrp1, 0x00);
+    EXPECT_EQ(t.Player[0].OldGraphics, 0x11);
+    EXPECT_EQ(t.Ball.OldEnable, 0x02);
+    EXPECT_EQ(t.Player[1].OldGraphics, 0x00);
     Write(GRP0, 0x33); // OldGrp1 := GRP1
-    EXPECT_EQ(t.OldGrp1, 0x22);
-    EXPECT_EQ(t.OldGrp0, 0x11);
+    EXPECT_EQ(t.Player[1].OldGraphics, 0x22);
+    EXPECT_EQ(t.Player[0].OldGraphics, 0x11);
     EXPECT_EQ(AddressSpace[GRP0], 0x33);
     EXPECT_EQ(AddressSpace[GRP1], 0x22);
 }

@@ -26,7 +26,7 @@ void ResetMachine(uint8_t* as) {
     Machine.Cpu.PC = ReadWord(as, ResetVector) & 0x1FFF;
     Machine.Cpu.P &= AllFlagsBut(FlagD);
     Machine.Tia.CollisionWord = 0;
-    Machine.Tia.ScoreMode = 0;
+    Machine.Tia.Playfield.ScoreMode = 0;
     Machine.CyclesInLine = 0;
     Machine.FrameCounter = 0;
     Machine.Riot.TimerCount = 0x2D;

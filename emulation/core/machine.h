@@ -30,20 +30,48 @@ struct CpuState {
     RunStatus CurrentStatus = 0;
 };
 
+// The TIA's objects as its register handlers decode them. The renderer draws from these and from
+// the image bytes of the registers it reads as they stand (GRPx, ENAxx, VDELxx, REFPx, RESMPx).
+
+// The playfield: Nibbles holds it in display order, entry bit 0 the leftmost group of four pixels;
+// entries 0-4 are the left half, 5-9 the right half repeated and 10-14 it reflected, from
+// RightBase (0 or 5: CTRLPF bit 0) on. The ball shows the playfield's colour.
+struct PlayfieldObject {
+    uint8_t Nibbles[15] = {};
+    uint8_t RightBase = 0;
+    uint8_t ScoreMode = 0; // the left half in player 0's colour, the right in player 1's
+    uint8_t Background = 0, Colour = 0;
+};
+
+// A player and, through NUSIZ, its missile's copies: how many, how far apart their starts are,
+// how many pixels a graphics bit covers. Its missile shows its colour. OldGraphics is GRPn as it
+// stood before the other player's GRP write (what VDELPn shows).
+struct PlayerObject {
+    int32_t Position = 0, Motion = 0;
+    int32_t CopySpacing = 0;
+    uint8_t Copies = 1, PixelWidth = 1;
+    uint8_t Colour = 0;
+    uint8_t OldGraphics = 0;
+};
+
+struct MissileObject {
+    int32_t Position = 0, Motion = 0;
+    uint8_t Width = 1;
+};
+
+// OldEnable is ENABL as it stood before the last GRP1 write (what VDELBL shows).
+struct BallObject {
+    int32_t Position = 0, Motion = 0;
+    uint8_t Width = 1;
+    uint8_t OldEnable = 0;
+};
+
 struct TiaState {
-    uint8_t PfNibbles[15] = {};
-    uint8_t PfRightBase = 0;
-    uint8_t ScoreMode = 0;
+    PlayfieldObject Playfield;
     const uint8_t* ActivePriority = PriorityNormal;
-    uint8_t ColorBk = 0, ColorPf = 0, ColorP1 = 0, ColorP0 = 0;
-    uint8_t BallWidth = 1;
-    uint8_t P0PixelWidth = 1, P1PixelWidth = 1;
-    uint8_t M0Width = 1, M1Width = 1;
-    uint8_t P0Copies = 1, P1Copies = 1;
-    int32_t P0CopySpacing = 0, P1CopySpacing = 0;
-    int32_t MotionBl = 0, MotionP0 = 0, MotionM0 = 0, MotionP1 = 0, MotionM1 = 0;
-    int32_t PosBl = 0, PosP0 = 0, PosM0 = 0, PosP1 = 0, PosM1 = 0;
-    uint8_t OldGrp0 = 0, OldGrp1 = 0, OldEnabl = 0;
+    PlayerObject Player[2];
+    MissileObject Missile[2];
+    BallObject Ball;
     uint16_t CollisionWord = 0;
     uint8_t VblankOn = 0;
 };

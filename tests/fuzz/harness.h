@@ -64,20 +64,20 @@ inline const char* CheckMachineBounds() {
     if (!OneOf(m.WsyncHalt, {0, 0xFF})) return Violation("WsyncHalt not 0 or 0xFF", m.WsyncHalt);
     if (m.Paddle0Position < 33 || m.Paddle0Position > 220) return Violation("Paddle0Position outside 33..220", m.Paddle0Position);
     const struct { const char* name; int32_t pos; } positions[] = {
-        {"PosBl outside 0..511", t.PosBl}, {"PosP0 outside 0..511", t.PosP0}, {"PosM0 outside 0..511", t.PosM0},
-        {"PosP1 outside 0..511", t.PosP1}, {"PosM1 outside 0..511", t.PosM1}};
+        {"PosBl outside 0..511", t.Ball.Position}, {"PosP0 outside 0..511", t.Player[0].Position}, {"PosM0 outside 0..511", t.Missile[0].Position},
+        {"PosP1 outside 0..511", t.Player[1].Position}, {"PosM1 outside 0..511", t.Missile[1].Position}};
     for (const auto& p : positions)
         if (p.pos < 0 || p.pos > 511) return Violation(p.name, p.pos);
-    if (!OneOf(t.PfRightBase, {0, 5})) return Violation("PfRightBase not 0 or 5", t.PfRightBase);
+    if (!OneOf(t.Playfield.RightBase, {0, 5})) return Violation("PfRightBase not 0 or 5", t.Playfield.RightBase);
     if (t.ActivePriority != PriorityNormal && t.ActivePriority != PriorityPlayfieldFirst)
         return Violation("ActivePriority is neither priority table", 0);
-    for (uint8_t w : {t.BallWidth, t.M0Width, t.M1Width})
+    for (uint8_t w : {t.Ball.Width, t.Missile[0].Width, t.Missile[1].Width})
         if (!OneOf(w, {1, 2, 4, 8})) return Violation("ball or missile width not 1, 2, 4 or 8", w);
-    for (uint8_t w : {t.P0PixelWidth, t.P1PixelWidth})
+    for (uint8_t w : {t.Player[0].PixelWidth, t.Player[1].PixelWidth})
         if (!OneOf(w, {1, 2, 4})) return Violation("player pixel width not 1, 2 or 4", w);
-    for (uint8_t c : {t.P0Copies, t.P1Copies})
+    for (uint8_t c : {t.Player[0].Copies, t.Player[1].Copies})
         if (c < 1 || c > 3) return Violation("player copies outside 1..3", c);
-    for (int32_t s : {t.P0CopySpacing, t.P1CopySpacing})
+    for (int32_t s : {t.Player[0].CopySpacing, t.Player[1].CopySpacing})
         if (!OneOf(s, {0, 16, 32, 64})) return Violation("copy spacing not 0, 16, 32 or 64", s);
     return nullptr;
 }

@@ -57,69 +57,78 @@ void WriteNusiz(uint8_t value) {
     DrawUpToBeam();
     AddressSpace[NUSIZ0 + N] = value;
     const PlayerPattern& p = PlayerPatterns[value & 7];
-    const uint8_t missileWidth = ObjectWidths[(value >> 4) & 3];
-    if constexpr (N == 0) {
-        Tia.P0Copies = p.Copies;
-        Tia.P0CopySpacing = p.Spacing;
-        Tia.P0PixelWidth = p.PixelsPerBit;
-        Tia.M0Width = missileWidth;
-    } else {
-        Tia.P1Copies = p.Copies;
-        Tia.P1CopySpacing = p.Spacing;
-        Tia.P1PixelWidth = p.PixelsPerBit;
-        Tia.M1Width = missileWidth;
-    }
+    PlayerObject& player = Tia.Player[N];
+    player.Copies = p.Copies;
+    player.CopySpacing = p.Spacing;
+    player.PixelWidth = p.PixelsPerBit;
+    Tia.Missile[N].Width = ObjectWidths[(value >> 4) & 3];
 }
 
-template <uint16_t Address, uint8_t TiaState::*Colour>
+// The object a register acts on by its kind and number, and the colour a COLUxx register sets.
+enum class Kind { Player, Missile, Ball };
+template <Kind K, int N>
+auto& ObjectOf() {
+    if constexpr (K == Kind::Player) return Tia.Player[N];
+    else if constexpr (K == Kind::Missile) return Tia.Missile[N];
+    else return Tia.Ball;
+}
+
+template <uint16_t Address>
+uint8_t& ColourOf() {
+    if constexpr (Address == COLUP0 || Address == COLUP1) return Tia.Player[Address - COLUP0].Colour;
+    else if constexpr (Address == COLUPF) return Tia.Playfield.Colour;
+    else return Tia.Playfield.Background;
+}
+
+template <uint16_t Address>
 void WriteColour(uint8_t value) {
     DrawUpToBeam();
     AddressSpace[Address] = value;
-    Tia.*Colour = value;
+    ColourOf<Address>() = value;
 }
 
 void WriteCtrlpf(uint8_t value) {
     DrawUpToBeam();
     AddressSpace[CTRLPF] = value;
-    Tia.PfRightBase = (value & 0x01) ? 5 : 0;
-    Tia.ScoreMode = (value >> 1) & 1;
+    Tia.Playfield.RightBase = (value & 0x01) ? 5 : 0;
+    Tia.Playfield.ScoreMode = (value >> 1) & 1;
     Tia.ActivePriority = (value & 0x04) ? PriorityPlayfieldFirst : PriorityNormal;
-    Tia.BallWidth = ObjectWidths[(value >> 4) & 3];
+    Tia.Ball.Width = ObjectWidths[(value >> 4) & 3];
 }
 
-// PfNibbles holds the playfield in display order: entry bit 0 is the leftmost group.
+// Playfield.Nibbles holds the playfield in display order: entry bit 0 is the leftmost group.
 void WritePf0(uint8_t value) {
     DrawUpToBeam();
     const uint8_t v = value & 0xF0;
     AddressSpace[PF0] = v;
-    Tia.PfNibbles[0] = Tia.PfNibbles[5] = v >> 4;
-    Tia.PfNibbles[14] = BitReverseTable[v] & 0x0F;
+    Tia.Playfield.Nibbles[0] = Tia.Playfield.Nibbles[5] = v >> 4;
+    Tia.Playfield.Nibbles[14] = BitReverseTable[v] & 0x0F;
 }
 
 void WritePf1(uint8_t value) {
     DrawUpToBeam();
     AddressSpace[PF1] = value;
     const uint8_t r = BitReverseTable[value];
-    Tia.PfNibbles[1] = Tia.PfNibbles[6] = r & 0x0F;
-    Tia.PfNibbles[2] = Tia.PfNibbles[7] = r >> 4;
-    Tia.PfNibbles[12] = value & 0x0F;
-    Tia.PfNibbles[13] = value >> 4;
+    Tia.Playfield.Nibbles[1] = Tia.Playfield.Nibbles[6] = r & 0x0F;
+    Tia.Playfield.Nibbles[2] = Tia.Playfield.Nibbles[7] = r >> 4;
+    Tia.Playfield.Nibbles[12] = value & 0x0F;
+    Tia.Playfield.Nibbles[13] = value >> 4;
 }
 
 void WritePf2(uint8_t value) {
     DrawUpToBeam();
     AddressSpace[PF2] = value;
-    Tia.PfNibbles[3] = Tia.PfNibbles[8] = value & 0x0F;
-    Tia.PfNibbles[4] = Tia.PfNibbles[9] = value >> 4;
+    Tia.Playfield.Nibbles[3] = Tia.Playfield.Nibbles[8] = value & 0x0F;
+    Tia.Playfield.Nibbles[4] = Tia.Playfield.Nibbles[9] = value >> 4;
     const uint8_t r = BitReverseTable[value];
-    Tia.PfNibbles[10] = r & 0x0F;
-    Tia.PfNibbles[11] = r >> 4;
+    Tia.Playfield.Nibbles[10] = r & 0x0F;
+    Tia.Playfield.Nibbles[11] = r >> 4;
 }
 
-template <int32_t TiaState::*Position, int32_t Offset>
+template <Kind K, int N, int32_t Offset>
 void WriteReset(uint8_t) {
     DrawUpToBeam();
-    Tia.*Position = PlaceAt(Offset);
+    ObjectOf<K, N>().Position = PlaceAt(Offset);
 }
 
 template <int C>
@@ -149,28 +158,28 @@ void WriteAudv(uint8_t value) {
 
 void WriteGrp0(uint8_t value) {
     DrawUpToBeam();
-    Tia.OldGrp1 = AddressSpace[GRP1];
+    Tia.Player[1].OldGraphics = AddressSpace[GRP1];
     AddressSpace[GRP0] = value;
 }
 
 void WriteGrp1(uint8_t value) {
     DrawUpToBeam();
-    Tia.OldGrp0 = AddressSpace[GRP0];
-    Tia.OldEnabl = AddressSpace[ENABL];
+    Tia.Player[0].OldGraphics = AddressSpace[GRP0];
+    Tia.Ball.OldEnable = AddressSpace[ENABL];
     AddressSpace[GRP1] = value;
 }
 
-template <uint16_t Address, int32_t TiaState::*Motion>
+template <uint16_t Address, Kind K, int N>
 void WriteMotion(uint8_t value) {
     AddressSpace[Address] = value;
-    Tia.*Motion = MotionOf(value);
+    ObjectOf<K, N>().Motion = MotionOf(value);
 }
 
-template <uint16_t Address, int32_t TiaState::*Missile, int32_t TiaState::*Player>
+template <int N>
 void WriteResmp(uint8_t value) {
     DrawUpToBeam();
-    AddressSpace[Address] = value;
-    if (!(value & 0x02)) Tia.*Missile = Tia.*Player + 4;
+    AddressSpace[RESMP0 + N] = value;
+    if (!(value & 0x02)) Tia.Missile[N].Position = Tia.Player[N].Position + 4;
 }
 
 void Move(int32_t& position, int32_t motion) {
@@ -184,16 +193,16 @@ void Move(int32_t& position, int32_t motion) {
 
 void WriteHmove(uint8_t) {
     DrawUpToBeam();
-    Move(Tia.PosBl, Tia.MotionBl);
-    Move(Tia.PosP0, Tia.MotionP0);
-    Move(Tia.PosM0, Tia.MotionM0);
-    Move(Tia.PosP1, Tia.MotionP1);
-    Move(Tia.PosM1, Tia.MotionM1);
+    Move(Tia.Ball.Position, Tia.Ball.Motion);
+    Move(Tia.Player[0].Position, Tia.Player[0].Motion);
+    Move(Tia.Missile[0].Position, Tia.Missile[0].Motion);
+    Move(Tia.Player[1].Position, Tia.Player[1].Motion);
+    Move(Tia.Missile[1].Position, Tia.Missile[1].Motion);
 }
 
 void WriteHmclr(uint8_t) {
     for (unsigned i = HMP0; i <= HMBL; ++i) AddressSpace[i] = 0;
-    Tia.MotionBl = Tia.MotionP0 = Tia.MotionM0 = Tia.MotionP1 = Tia.MotionM1 = 0;
+    Tia.Ball.Motion = Tia.Player[0].Motion = Tia.Missile[0].Motion = Tia.Player[1].Motion = Tia.Missile[1].Motion = 0;
 }
 
 void WriteCxclr(uint8_t) {
@@ -212,21 +221,21 @@ const TiaWriteHandler TiaWriteTable[TiaWriteRegisterCount] = {
     WriteRsync,                                            // RSYNC
     WriteNusiz<0>,                                         // NUSIZ0
     WriteNusiz<1>,                                         // NUSIZ1
-    WriteColour<COLUP0, &TiaState::ColorP0>,
-    WriteColour<COLUP1, &TiaState::ColorP1>,
-    WriteColour<COLUPF, &TiaState::ColorPf>,
-    WriteColour<COLUBK, &TiaState::ColorBk>,
+    WriteColour<COLUP0>,
+    WriteColour<COLUP1>,
+    WriteColour<COLUPF>,
+    WriteColour<COLUBK>,
     WriteCtrlpf,                                           // CTRLPF
     StorePicture<REFP0>,
     StorePicture<REFP1>,
     WritePf0,                                              // PF0
     WritePf1,                                              // PF1
     WritePf2,                                              // PF2
-    WriteReset<&TiaState::PosP0, PlayerResetOffset>,       // RESP0
-    WriteReset<&TiaState::PosP1, PlayerResetOffset>,       // RESP1
-    WriteReset<&TiaState::PosM0, MissileResetOffset>,      // RESM0
-    WriteReset<&TiaState::PosM1, MissileResetOffset>,      // RESM1
-    WriteReset<&TiaState::PosBl, MissileResetOffset>,      // RESBL
+    WriteReset<Kind::Player, 0, PlayerResetOffset>,        // RESP0
+    WriteReset<Kind::Player, 1, PlayerResetOffset>,        // RESP1
+    WriteReset<Kind::Missile, 0, MissileResetOffset>,      // RESM0
+    WriteReset<Kind::Missile, 1, MissileResetOffset>,      // RESM1
+    WriteReset<Kind::Ball, 0, MissileResetOffset>,         // RESBL
     WriteAudc<0>,                                          // AUDC0
     WriteAudc<1>,                                          // AUDC1
     WriteAudf<0>,                                          // AUDF0
@@ -237,17 +246,17 @@ const TiaWriteHandler TiaWriteTable[TiaWriteRegisterCount] = {
     WriteGrp1,                                             // GRP1
     StorePicture<ENAM0>,
     StorePicture<ENAM1>,
-    StorePicture<ENABL>,                                   // OldEnabl follows GRP1 writes only
-    WriteMotion<HMP0, &TiaState::MotionP0>,
-    WriteMotion<HMP1, &TiaState::MotionP1>,
-    WriteMotion<HMM0, &TiaState::MotionM0>,
-    WriteMotion<HMM1, &TiaState::MotionM1>,
-    WriteMotion<HMBL, &TiaState::MotionBl>,
+    StorePicture<ENABL>,                                   // Ball.OldEnable follows GRP1 writes only
+    WriteMotion<HMP0, Kind::Player, 0>,
+    WriteMotion<HMP1, Kind::Player, 1>,
+    WriteMotion<HMM0, Kind::Missile, 0>,
+    WriteMotion<HMM1, Kind::Missile, 1>,
+    WriteMotion<HMBL, Kind::Ball, 0>,
     StorePicture<VDELP0>,
     StorePicture<VDELP1>,
     StorePicture<VDELBL>,
-    WriteResmp<RESMP0, &TiaState::PosM0, &TiaState::PosP0>,
-    WriteResmp<RESMP1, &TiaState::PosM1, &TiaState::PosP1>,
+    WriteResmp<0>,                                         // RESMP0
+    WriteResmp<1>,                                         // RESMP1
     WriteHmove,                                            // HMOVE
     WriteHmclr,                                            // HMCLR
     WriteCxclr,                                            // CXCLR

@@ -75,15 +75,15 @@ static_assert(CollisionTable[0x0C] == 0x0001 && CollisionTable[0x3F] == 0xEFFF);
 
 uint8_t ObjectMask[VisiblePixels + ObjectMargin];
 uint8_t PlayfieldLayer[VisiblePixels + PlayfieldMargin];
-uint8_t Player0Layer[VisiblePixels + ObjectMargin];
-uint8_t Player1Layer[VisiblePixels + ObjectMargin];
+uint8_t PlayerLayer[2][VisiblePixels + ObjectMargin];
 uint8_t LineBuffer[VisiblePixels + LineMargin];
 ScanlineCopies Copies;
+int32_t CoveredTo = 0;
 int32_t LineDrawnTo = NotDrawing;
 
 namespace {
 
-uint8_t* const Layers[4] = {PlayfieldLayer, PlayfieldLayer, Player1Layer, Player0Layer};
+uint8_t* const Layers[4] = {PlayfieldLayer, PlayfieldLayer, PlayerLayer[1], PlayerLayer[0]};
 
 // Statuses that end the line at once (frame end, jam), and those that also stop the blank phase.
 constexpr RunStatus LineEndBits = 0x07;
@@ -143,11 +143,11 @@ struct PlayfieldGroups {
     Word Background, Playfield, Player0, Player1;
 
     explicit PlayfieldGroups(const TiaState& tia)
-        : Nibbles(tia.PfNibbles + tia.PfRightBase), Score(tia.ScoreMode),
-          Background(static_cast<Word>(tia.ColorBk * EachPixel)),
-          Playfield(static_cast<Word>(tia.ColorPf * EachPixel)),
-          Player0(static_cast<Word>(tia.ColorP0 * EachPixel)),
-          Player1(static_cast<Word>(tia.ColorP1 * EachPixel)) {}
+        : Nibbles(tia.Playfield.Nibbles + tia.Playfield.RightBase), Score(tia.Playfield.ScoreMode),
+          Background(static_cast<Word>(tia.Playfield.Background * EachPixel)),
+          Playfield(static_cast<Word>(tia.Playfield.Colour * EachPixel)),
+          Player0(static_cast<Word>(tia.Player[0].Colour * EachPixel)),
+          Player1(static_cast<Word>(tia.Player[1].Colour * EachPixel)) {}
 
     // Bit 0: the group at x shows the playfield. Bit 1: so does the group after it, when both lie
     // in one PfNibbles entry (x a multiple of 8). Bit 0 of an entry is its leftmost group.
@@ -179,63 +179,52 @@ inline void DrawPlayfieldGroup(const LinePlayfield& playfield, int32_t x) {
         if (PlayfieldLayer[x + i] == 0) PlayfieldLayer[x + i] = c;
 }
 
-} // namespace
-
-void DrawBall(int32_t x) {
-    const uint8_t c = Machine.Tia.ColorPf;
-    for (int32_t end = x + Machine.Tia.BallWidth; x < end; ++x) {
-        PlayfieldLayer[x] = c;
-        ObjectMask[x] |= MaskBall;
-    }
-}
-
-template <int N>
-void DrawPlayer(int32_t x) {
-    const TiaState& tia = Machine.Tia;
-    uint8_t g = (AddressSpace[VDELP0 + N] & 1) ? (N == 0 ? tia.OldGrp0 : tia.OldGrp1)
-                                                : AddressSpace[GRP0 + N];
-    if (AddressSpace[REFP0 + N] & 0x08) g = BitReverseTable[g];
-    const uint8_t c = N == 0 ? tia.ColorP0 : tia.ColorP1;
-    const int32_t w = N == 0 ? tia.P0PixelWidth : tia.P1PixelWidth;
-    uint8_t* const layer = N == 0 ? Player0Layer : Player1Layer;
-    constexpr uint8_t bit = N == 0 ? MaskPlayer0 : MaskPlayer1;
-    int32_t p = x;
-    for (unsigned b = 0x80; b != 0; b >>= 1) {
-        if (g & b) {
-            for (int32_t i = 0; i < w; ++i, ++p) {
-                layer[p] = c;
-                ObjectMask[p] |= bit;
-            }
-        } else {
-            p += w;
-        }
-    }
-    uint8_t& drawn = N == 0 ? Copies.CopiesDrawnP0 : Copies.CopiesDrawnP1;
-    ++drawn;
-    if ((N == 0 ? tia.P0Copies : tia.P1Copies) > drawn)
-        (N == 0 ? Copies.CopyStartP0 : Copies.CopyStartP1) += N == 0 ? tia.P0CopySpacing : tia.P1CopySpacing;
-}
-
-template <int N>
-void DrawMissile(int32_t x) {
-    const TiaState& tia = Machine.Tia;
-    const uint8_t c = N == 0 ? tia.ColorP0 : tia.ColorP1;
-    uint8_t* const layer = N == 0 ? Player0Layer : Player1Layer;
-    constexpr uint8_t bit = N == 0 ? MaskMissile0 : MaskMissile1;
-    for (int32_t end = x + (N == 0 ? tia.M0Width : tia.M1Width); x < end; ++x) {
-        layer[x] = c;
+// How an object is drawn, for all of them: the pixels x to x + width - 1 take `colour` in the
+// object's layer and its bit in the mask. What lies beyond CoveredTo is free of objects.
+inline void DrawSpan(int32_t x, int32_t width, uint8_t* layer, uint8_t colour, uint8_t bit) {
+    for (int32_t end = x + width; x < end; ++x) {
+        layer[x] = colour;
         ObjectMask[x] |= bit;
     }
-    uint8_t& drawn = N == 0 ? Copies.CopiesDrawnM0 : Copies.CopiesDrawnM1;
-    ++drawn;
-    if ((N == 0 ? tia.P0Copies : tia.P1Copies) > drawn)
-        (N == 0 ? Copies.CopyStartM0 : Copies.CopyStartM1) += N == 0 ? tia.P0CopySpacing : tia.P1CopySpacing;
 }
 
-template void DrawPlayer<0>(int32_t);
-template void DrawPlayer<1>(int32_t);
-template void DrawMissile<0>(int32_t);
-template void DrawMissile<1>(int32_t);
+// Counts a copy drawn; the next one, if the player's NUSIZ has more, starts a spacing further on.
+inline void NextCopy(CopyTrack& copy, const PlayerObject& player) {
+    ++copy.Drawn;
+    if (player.Copies > copy.Drawn) copy.Start += player.CopySpacing;
+}
+
+} // namespace
+
+// What each object draws at its start pixel x: the spans of DrawSpan, and CoveredTo moved past them.
+void DrawBall(int32_t x) {
+    const TiaState& tia = Machine.Tia;
+    DrawSpan(x, tia.Ball.Width, PlayfieldLayer, tia.Playfield.Colour, MaskBall);
+    CoveredTo = std::max(CoveredTo, x + tia.Ball.Width);
+}
+
+// The graphics shown (GRPn, or the old GRPn under VDELPn), bit 7 leftmost unless REFPn reflects
+// them, one span per set bit of the pixel width of NUSIZn.
+void DrawPlayer(int n, int32_t x) {
+    const PlayerObject& player = Machine.Tia.Player[n];
+    const auto register_ = [n](uint16_t address) { return AddressSpace[address + static_cast<uint16_t>(n)]; };
+    uint8_t graphics = (register_(VDELP0) & 1) ? player.OldGraphics : register_(GRP0);
+    if (register_(REFP0) & 0x08) graphics = BitReverseTable[graphics];
+    const int32_t width = player.PixelWidth;
+    for (int32_t bit = 0; bit < 8; ++bit)
+        if (graphics & (0x80u >> bit))
+            DrawSpan(x + bit * width, width, PlayerLayer[n], player.Colour, MaskPlayer[n]);
+    CoveredTo = std::max(CoveredTo, x + 8 * width);
+    NextCopy(Copies.Player[n], player);
+}
+
+void DrawMissile(int n, int32_t x) {
+    const TiaState& tia = Machine.Tia;
+    const int32_t width = tia.Missile[n].Width;
+    DrawSpan(x, width, PlayerLayer[n], tia.Player[n].Colour, MaskMissile[n]);
+    CoveredTo = std::max(CoveredTo, x + width);
+    NextCopy(Copies.Missile[n], tia.Player[n]);
+}
 
 namespace {
 
@@ -245,26 +234,24 @@ inline void Consider(int32_t x, int32_t pixel, int32_t& next) {
 }
 
 // Whether a copy starting now would be drawn, from the image bytes alone.
-template <int N>
-inline bool PlayerEnabled() { return AddressSpace[GRP0 + N] | AddressSpace[VDELP0 + N]; }
-template <int N>
-inline bool MissileEnabled() { return AddressSpace[ENAM0 + N] & ~AddressSpace[RESMP0 + N] & 0x02; }
+inline bool PlayerEnabled(int n) { return AddressSpace[GRP0 + n] | AddressSpace[VDELP0 + n]; }
+inline bool MissileEnabled(int n) { return AddressSpace[ENAM0 + n] & ~AddressSpace[RESMP0 + n] & 0x02; }
 
 // The first pixel after x at which a player or missile copy that is enabled now starts; 160 if
 // none does. Between two instructions it changes only where a copy is drawn.
 inline int32_t NextCopyStart(int32_t x) {
     int32_t next = VisiblePixels;
-    if (PlayerEnabled<0>()) Consider(x, Copies.CopyStartP0, next);
-    if (MissileEnabled<0>()) Consider(x, Copies.CopyStartM0, next);
-    if (PlayerEnabled<1>()) Consider(x, Copies.CopyStartP1, next);
-    if (MissileEnabled<1>()) Consider(x, Copies.CopyStartM1, next);
+    for (int n = 0; n < 2; ++n) {
+        if (PlayerEnabled(n)) Consider(x, Copies.Player[n].Start, next);
+        if (MissileEnabled(n)) Consider(x, Copies.Missile[n].Start, next);
+    }
     return next;
 }
 
 // Bit 1 of OldEnabl if VDELBL bit 0 is set, else bit 1 of ENABL.
 inline bool BallEnabled() {
     const uint8_t* const image = AddressSpace;
-    return ((image[VDELBL] & 1) ? Machine.Tia.OldEnabl : image[ENABL]) & 0x02;
+    return ((image[VDELBL] & 1) ? Machine.Tia.Ball.OldEnable : image[ENABL]) & 0x02;
 }
 
 // What starts at pixel x, in the fixed order: the playfield group, the ball, player 0, missile 0,
@@ -272,12 +259,12 @@ inline bool BallEnabled() {
 inline void DrawStartsAt(const LinePlayfield& playfield, int32_t x, int32_t& copyStart) {
     const TiaState& tia = Machine.Tia;
     if ((x & 3) == 0) DrawPlayfieldGroup(playfield, x);
-    if (x == tia.PosBl && BallEnabled()) DrawBall(x);
+    if (x == tia.Ball.Position && BallEnabled()) DrawBall(x);
     if (x == copyStart) {
-        if (x == Copies.CopyStartP0 && PlayerEnabled<0>()) DrawPlayer<0>(x);
-        if (x == Copies.CopyStartM0 && MissileEnabled<0>()) DrawMissile<0>(x);
-        if (x == Copies.CopyStartP1 && PlayerEnabled<1>()) DrawPlayer<1>(x);
-        if (x == Copies.CopyStartM1 && MissileEnabled<1>()) DrawMissile<1>(x);
+        for (int n = 0; n < 2; ++n) {
+            if (x == Copies.Player[n].Start && PlayerEnabled(n)) DrawPlayer(n, x);
+            if (x == Copies.Missile[n].Start && MissileEnabled(n)) DrawMissile(n, x);
+        }
         copyStart = NextCopyStart(x);
     }
 }
@@ -286,7 +273,7 @@ inline void DrawStartsAt(const LinePlayfield& playfield, int32_t x, int32_t& cop
 // inside a stretch that is drawn, so the ball's place and enable bit hold for all of it.
 inline int32_t NextStart(int32_t x, int32_t copyStart) {
     int32_t next = copyStart;
-    if (BallEnabled()) Consider(x, Machine.Tia.PosBl, next);
+    if (BallEnabled()) Consider(x, Machine.Tia.Ball.Position, next);
     return next;
 }
 
@@ -389,21 +376,53 @@ constexpr auto ShownPixels = [] {
     return t;
 }();
 
-// DrawPlayfieldGroup and FinishGroup for the groups from x (a group boundary) that end at or
-// before `end`; returns the pixel after them. A group into which no object has been drawn, the
-// usual case, is a run of uncovered pixels: it goes to the line at once, a whole PfNibbles entry
-// of four groups, or two groups, at a time where it can.
-inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, int32_t end) {
+// The playfield groups at x that no object covers, straight to the line: a whole PfNibbles entry
+// of four groups (x a multiple of 16), two groups (x a multiple of 8) or one.
+inline void FillSixteen(const LinePlayfield& playfield, int32_t x) {
     const uint64_t background = playfield.Background;
+    const std::array<uint64_t, 2>& shown = ShownPixels[playfield.Nibbles[x >> 4]];
+    const uint64_t change = playfield.Colour(x) ^ background;
+    ComposeUncovered<uint64_t>(x, background ^ (change & shown[0]));
+    ComposeUncovered<uint64_t>(x + 8, background ^ (change & shown[1]));
+}
+
+inline void FillEight(const LinePlayfield& playfield, int32_t x) {
+    const uint64_t background = playfield.Background;
+    const uint64_t shown = ShownPixels[playfield.Bits(x) & 3][0];
+    ComposeUncovered<uint64_t>(x, background ^ ((playfield.Colour(x) ^ background) & shown));
+}
+
+inline void FillFour(const LinePlayfield& playfield, int32_t x) {
+    const bool set = playfield.Bits(x) & 1;
+    ComposeUncovered<uint32_t>(x, static_cast<uint32_t>(set ? playfield.Colour(x) : playfield.Background));
+}
+
+// The groups from x to end, both group boundaries, with no object in them.
+inline void FillUncoveredGroups(const LinePlayfield& playfield, int32_t x, int32_t end) {
+    while (x < end) {
+        if ((x & 15) == 0 && x + 16 <= end) {
+            FillSixteen(playfield, x);
+            x += 16;
+        } else if ((x & 7) == 0 && x + 8 <= end) {
+            FillEight(playfield, x);
+            x += 8;
+        } else {
+            FillFour(playfield, x);
+            x += 4;
+        }
+    }
+}
+
+// DrawPlayfieldGroup and FinishGroup for the groups from x (a group boundary) that end at or
+// before `end`, where objects may lie; returns the pixel after them. The groups that hold none
+// are filled as above, several at a time where they can.
+inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, int32_t end) {
     while (x + 4 <= end) {
         if ((x & 15) == 0 && x + 16 <= end) {
             uint64_t masks[2];
             std::memcpy(masks, ObjectMask + x, 16);
             if ((masks[0] | masks[1]) == 0) {
-                const std::array<uint64_t, 2>& shown = ShownPixels[playfield.Nibbles[x >> 4]];
-                const uint64_t change = playfield.Colour(x) ^ background;
-                ComposeUncovered<uint64_t>(x, background ^ (change & shown[0]));
-                ComposeUncovered<uint64_t>(x + 8, background ^ (change & shown[1]));
+                FillSixteen(playfield, x);
                 x += 16;
                 continue;
             }
@@ -412,8 +431,7 @@ inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, in
             uint64_t masks;
             std::memcpy(&masks, ObjectMask + x, 8);
             if (masks == 0) {
-                const uint64_t shown = ShownPixels[playfield.Bits(x) & 3][0];
-                ComposeUncovered<uint64_t>(x, background ^ ((playfield.Colour(x) ^ background) & shown));
+                FillEight(playfield, x);
                 x += 8;
                 continue;
             }
@@ -424,12 +442,39 @@ inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, in
             DrawPlayfieldGroup(playfield, x);
             FinishGroup(x);
         } else {
-            const bool set = playfield.Bits(x) & 1;
-            ComposeUncovered<uint32_t>(x, static_cast<uint32_t>(set ? playfield.Colour(x) : background));
+            FillFour(playfield, x);
         }
         x += 4;
     }
     return x;
+}
+
+// Pixels x to end - 1, between two starts. Objects drawn so far cover nothing from CoveredTo on:
+// up to there the groups are tested for objects, and from there on they are filled. A group that
+// `end` cuts is drawn whole, for the objects that may start in the rest of it.
+inline void FinishStretch(const LinePlayfield& playfield, int32_t x, int32_t end) {
+    if (const int32_t covered = std::min(CoveredTo, end); x < covered) {
+        const int32_t groupEnd = std::min((x | 3) + 1, covered);
+        FinishPixels(x, groupEnd);
+        x = DrawAndFinishGroups(playfield, groupEnd, covered);
+        if (x < covered) {
+            DrawPlayfieldGroup(playfield, x);
+            FinishPixels(x, covered);
+            x = covered;
+        }
+    }
+    if (x >= end) return;
+    if (x & 3) { // the rest of a group drawn at its first pixel
+        ComposePlayfieldPixels(x);
+        x = (x | 3) + 1;
+        if (x >= end) return;
+    }
+    const int32_t whole = end & ~3;
+    FillUncoveredGroups(playfield, x, whole);
+    if (whole < end) {
+        DrawPlayfieldGroup(playfield, whole);
+        ComposePlayfieldPixels(whole);
+    }
 }
 
 } // namespace
@@ -443,14 +488,8 @@ void DrawLineUpTo(int32_t end) {
     while (x < end) {
         DrawStartsAt(playfield, x, copyStart);
         const int32_t next = std::min(NextStart(x, copyStart), end);
-        const int32_t groupEnd = std::min((x | 3) + 1, next);
-        FinishPixels(x, groupEnd);
-        x = DrawAndFinishGroups(playfield, groupEnd, next);
-        if (x < next) {
-            DrawPlayfieldGroup(playfield, x);
-            FinishPixels(x, next);
-            x = next;
-        }
+        FinishStretch(playfield, x, next);
+        x = next;
     }
 }
 
@@ -467,7 +506,11 @@ RunStatus RenderScanline() {
         std::memset(PlayfieldLayer + i, 0, 32);
     }
     const TiaState& tia = Machine.Tia;
-    Copies = {tia.PosP0, tia.PosM0, tia.PosP1, tia.PosM1, 0, 0, 0, 0};
+    for (int n = 0; n < 2; ++n) {
+        Copies.Player[n] = {tia.Player[n].Position, 0};
+        Copies.Missile[n] = {tia.Missile[n].Position, 0};
+    }
+    CoveredTo = 0;
 
     // The processor runs ahead of the beam: the line is drawn up to an instruction's pixel only
     // when that instruction is about to change what the picture shows or read a collision latch

@@ -34,19 +34,27 @@ extern uint8_t ObjectMask[VisiblePixels + ObjectMargin];
 // in the group it starts in; in the later groups it covers, their playfield or background colour
 // shows through.
 extern uint8_t PlayfieldLayer[VisiblePixels + PlayfieldMargin];
-extern uint8_t Player0Layer[VisiblePixels + ObjectMargin];
-extern uint8_t Player1Layer[VisiblePixels + ObjectMargin];
+// Each player's layer: its own colour and its missile's.
+extern uint8_t PlayerLayer[2][VisiblePixels + ObjectMargin];
+inline constexpr uint8_t MaskPlayer[2] = {MaskPlayer0, MaskPlayer1};
+inline constexpr uint8_t MaskMissile[2] = {MaskMissile0, MaskMissile1};
 // The line's colours; pixels 0 to 159 are the line. Past them, room for the last playfield run
 // that a finish writes as a whole word from a pixel near the right edge; never read.
 inline constexpr int32_t LineMargin = 3;
 extern uint8_t LineBuffer[VisiblePixels + LineMargin];
 
-// Per-line copy state of players and missiles; the ball is tested against PosBl directly.
+// Per-line copy state of players and missiles: where the next copy starts and how many the line
+// has drawn. The ball is tested against its position directly.
+struct CopyTrack {
+    int32_t Start;
+    uint8_t Drawn;
+};
 struct ScanlineCopies {
-    int32_t CopyStartP0, CopyStartM0, CopyStartP1, CopyStartM1;
-    uint8_t CopiesDrawnP0, CopiesDrawnM0, CopiesDrawnP1, CopiesDrawnM1;
+    CopyTrack Player[2], Missile[2];
 };
 extern ScanlineCopies Copies;
+// The pixel after the last one any object drawn on this line covers.
+extern int32_t CoveredTo;
 
 RunStatus RunHblankCpu();
 RunStatus RenderScanline();
@@ -67,5 +75,5 @@ inline void DrawUpToBeam() {
 // Drawing routines of one line; each draws an object in one go from its start pixel x. The
 // playfield groups are drawn by an inline routine of the renderer, DrawPlayfieldGroup.
 void DrawBall(int32_t x);
-template <int N> void DrawPlayer(int32_t x);
-template <int N> void DrawMissile(int32_t x);
+void DrawPlayer(int n, int32_t x);
+void DrawMissile(int n, int32_t x);
