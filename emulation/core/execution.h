@@ -1,7 +1,9 @@
 // Instruction dispatch, cycle accounting and the flag helpers shared by all opcode handlers.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "emulation/core/machine.h"
 
@@ -22,8 +24,27 @@ inline constexpr uint8_t FlagC = 0x01, FlagZ = 0x02, FlagI = 0x04, FlagD = 0x08,
 // A mask that clears the given flags of P and keeps the others.
 constexpr uint8_t AllFlagsBut(uint8_t flags) { return static_cast<uint8_t>(~flags); }
 
-// Runs one instruction at PC and returns its status.
-RunStatus ExecuteInstruction(uint8_t* as);
+// Runs one instruction at PC and returns its status. Inline: the renderer's loop runs it for
+// every instruction.
+inline RunStatus ExecuteInstruction(uint8_t* as) {
+    CpuState& cpu = Machine.Cpu;
+    cpu.CurrentStatus = StatusGoOn;
+    cpu.InstructionCycles = 0;
+    const uint32_t a = cpu.PC & 0x1FFF;
+    // At a = 0x1FFF the following bytes are the start of the RomImage, still inside the block.
+    uint32_t bytes; // the byte at PC lowest: one load on a little-endian host
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bytes, as + a, 4);
+    } else {
+        bytes = static_cast<uint32_t>(as[a]) | static_cast<uint32_t>(as[a + 1]) << 8 |
+                static_cast<uint32_t>(as[a + 2]) << 16 | static_cast<uint32_t>(as[a + 3]) << 24;
+    }
+    Machine.TraceBytes[Machine.TraceIndex & 0xFF] = bytes;
+    OpcodeTable[as[a]](as, a);
+    ++Machine.TraceIndex;
+    Machine.CyclesInLine += static_cast<int32_t>(cpu.InstructionCycles);
+    return cpu.CurrentStatus;
+}
 
 // The flag and branch helpers are inline: every handler calls them on its hot path.
 inline void SetNZ(uint8_t v) {
