@@ -16,8 +16,9 @@
 
 // A state holds MachineState and the AddressSpace image. What else the emulation keeps between
 // calls does not carry over from one frame to the next, so a state leaves it out:
-// - the renderer's line buffers (ObjectMask, the layers, LineBuffer) and Copies: each line clears
-//   or sets them after its horizontal blank, before anything reads them; a line that the frame's
+// - the renderer's line buffers (ObjectMask, the layers, LineBuffer), Copies and CoveredTo: each
+//   line clears or sets them after its horizontal blank, before anything reads them, and
+//   LineDrawnTo is NotDrawing between lines; a line that the frame's
 //   end cuts short is copied nowhere, and the next frame starts a new line. The player layers are
 //   never cleared, but a pixel of them is read only where that line's ObjectMask shows the player
 //   or its missile drawn there.

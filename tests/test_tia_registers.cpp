@@ -225,10 +225,10 @@ TEST_F(TiaRegisters, RsyncChangesNothing) {
 
 TEST_F(TiaRegisters, GraphicsWritesKeepTheDelayedCopies) {
     const TiaState& t = Machine.Tia;
-    Write(ENABL, 0x02); // ENABL alone does not reach OldEnabl
+    Write(ENABL, 0x02); // ENABL alone does not reach Ball.OldEnable
     EXPECT_EQ(t.Ball.OldEnable, 0);
     Write(GRP0, 0x11);
-    Write(GRP1, 0x22); // OldGrp0 := GRP0, OldEnabl := ENABL
+    Write(GRP1, 0x22); // Player[0].OldGraphics := GRP0, Ball.OldEnable := ENABL
     EXPECT_EQ(t.Player[0].OldGraphics, 0x11);
     EXPECT_EQ(t.Ball.OldEnable, 0x02);
     EXPECT_EQ(t.Player[1].OldGraphics, 0x00);

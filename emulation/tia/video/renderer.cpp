@@ -1,12 +1,23 @@
-// How a line is made. RenderScanline walks the visible line from one start to the next (a pixel
-// where the CPU runs or an object may start: RunCpuAt, DrawStartsAt, NextStart). Each object is
-// drawn in one go at its start pixel into ObjectMask and its layer: the ball by DrawBall, the
-// players and missiles by DrawPlayer<N> and DrawMissile<N>, the playfield a group at a time by
-// DrawPlayfieldGroup, or for groups no object has reached by the word paths of
-// DrawAndFinishGroups (both take the playfield's groups and colours from PlayfieldGroups). How a
-// finished pixel's mask becomes its colour and collisions is decided in one place, the
-// compositing rule below (ComposeEachPixel and the playfield runs). tests/renderer_reference.cpp
-// is the same line drawn pixel by pixel; the RendererReference tests hold the two together.
+// How a line is made. After the horizontal blank the processor runs ahead of the beam; the line is
+// drawn up to an instruction's pixel only when that instruction is about to change the picture or
+// read a collision latch (DrawUpToBeam, called by the TIA's handlers), and to its end after the
+// last instruction (RenderScanline). DrawLineUpTo walks such a stretch from one start to the next
+// (a pixel where an object may start: DrawStartsAt, NextStart).
+//
+// How an object is drawn: in one place, DrawSpan, which every object's pixels go through into
+// ObjectMask and the object's layer; DrawBall, DrawPlayer and DrawMissile only say which spans
+// (one routine each for both players and both missiles, from the records in TiaState), and
+// PlayfieldGroups is the one source of the playfield's groups and colours (DrawPlayfieldGroup and
+// the Fill routines). Past CoveredTo no object lies, and the line is filled from the playfield.
+//
+// How pixels are composed: in one place, the section "How pixels are composed" below. A pixel's
+// object mask picks its layer through CTRLPF's priority table and latches CollisionTable;
+// ComposeEachPixel applies that pixel by pixel, and the run forms (ComposePlayfieldRun,
+// ComposeUncovered, ComposePlayfieldPixels) apply it once to a run of pixels without players or
+// missiles, which a compile-time check ties to the same tables.
+//
+// tests/renderer_reference.cpp is the same line drawn pixel by pixel with the processor at each
+// instruction's pixel; the RendererReference tests hold the two together.
 #include "emulation/tia/video/renderer.h"
 
 #include <algorithm>
@@ -132,13 +143,13 @@ constexpr uint32_t EachByte = 0x01010101u;
 
 // The playfield as its groups show it, the one source of every path that draws groups (a group
 // at a time, DrawPlayfieldGroup, or a word of one or two groups, DrawAndFinishGroups): which
-// groups show it (from PfNibbles) and the colour of a group that does (the players' colours in
+// groups show it (from Playfield.Nibbles) and the colour of a group that does (the players' colours in
 // score mode) or does not. Word is a word of pixel colours, a byte a pixel. Taken once a start's
 // instruction has run, for the stretch up to the next start: only an instruction changes it.
 template <class Word>
 struct PlayfieldGroups {
     static constexpr Word EachPixel = static_cast<Word>(0x0101010101010101u);
-    const uint8_t* Nibbles; // from PfRightBase: entries 0-4 equal 5-9, so the left half reads either
+    const uint8_t* Nibbles; // from RightBase: entries 0-4 equal 5-9, so the left half reads either
     bool Score;
     Word Background, Playfield, Player0, Player1;
 
@@ -150,7 +161,7 @@ struct PlayfieldGroups {
           Player1(static_cast<Word>(tia.Player[1].Colour * EachPixel)) {}
 
     // Bit 0: the group at x shows the playfield. Bit 1: so does the group after it, when both lie
-    // in one PfNibbles entry (x a multiple of 8). Bit 0 of an entry is its leftmost group.
+    // in one Nibbles entry (x a multiple of 8). Bit 0 of an entry is its leftmost group.
     uint32_t Bits(int32_t x) const { return static_cast<uint32_t>(Nibbles[x >> 4] >> ((x >> 2) & 3)); }
     // The colour of a group at x that shows the playfield.
     Word Colour(int32_t x) const { return Score ? (x < VisiblePixels / 2 ? Player0 : Player1) : Playfield; }
@@ -248,7 +259,7 @@ inline int32_t NextCopyStart(int32_t x) {
     return next;
 }
 
-// Bit 1 of OldEnabl if VDELBL bit 0 is set, else bit 1 of ENABL.
+// Bit 1 of Ball.OldEnable if VDELBL bit 0 is set, else bit 1 of ENABL.
 inline bool BallEnabled() {
     const uint8_t* const image = AddressSpace;
     return ((image[VDELBL] & 1) ? Machine.Tia.Ball.OldEnable : image[ENABL]) & 0x02;
@@ -365,7 +376,7 @@ inline void FinishGroup(int32_t x) {
 }
 
 // Byte i of ShownPixels[n][k] is 0xFF where pixel 8k + i of a 16-pixel block lies in a group that
-// shows the playfield, bit i / 4 + 2k of the block's PfNibbles entry n. Byte i of a word in memory
+// shows the playfield, bit i / 4 + 2k of the block's Playfield.Nibbles entry n. Byte i of a word in memory
 // is pixel i.
 static_assert(std::endian::native == std::endian::little);
 constexpr auto ShownPixels = [] {
@@ -376,7 +387,7 @@ constexpr auto ShownPixels = [] {
     return t;
 }();
 
-// The playfield groups at x that no object covers, straight to the line: a whole PfNibbles entry
+// The playfield groups at x that no object covers, straight to the line: a whole Playfield.Nibbles entry
 // of four groups (x a multiple of 16), two groups (x a multiple of 8) or one.
 inline void FillSixteen(const LinePlayfield& playfield, int32_t x) {
     const uint64_t background = playfield.Background;
