@@ -349,3 +349,37 @@ TEST_F(Renderer, RsyncLeavesTheCpuRunningAtFullSpeed) {
 }
 
 } // namespace
+
+// A write of the value a register's image byte already holds still takes effect where the
+// decoded colour or playfield differs from it, as after a reset, which clears the image bytes and
+// keeps what was decoded: the line changes from the write's pixel on.
+TEST_F(Renderer, AWriteMatchingTheImageByteStillChangesWhatWasDecoded) {
+    struct Case {
+        const char* What;
+        uint16_t Register;
+        uint8_t Before; // written first, then the image byte is cleared as a reset clears it
+        int Nops;       // before LDA #0 and the write: 16 put it near pixel 42, 24 near pixel 90
+        int BeforePixel, AfterPixel;
+        uint8_t BeforeColour, AfterColour;
+    };
+    const Case cases[] = {
+        {"COLUBK", COLUBK, 0x88, 16, 1, 159, 0x88, 0x00},
+        {"PF0", PF0, 0xF0, 16, 1, 81, PfColour, Bk},
+        {"PF1", PF1, 0xFF, 16, 17, 97, PfColour, Bk},
+        {"PF2", PF2, 0xFF, 24, 50, 130, PfColour, Bk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ClearMachineForTesting();
+        SetUp();
+        Write(c.Register, c.Before);
+        AddressSpace[c.Register] = 0;
+        LoadNops(0x1000, c.Nops);
+        Load({LdaImm, 0x00, StaZp, static_cast<uint8_t>(c.Register), StaZp, WSYNC},
+             0x1000 + static_cast<uint32_t>(c.Nops));
+        Machine.Cpu.PC = 0x1000;
+        RenderScanline();
+        EXPECT_EQ(LineBuffer[c.BeforePixel], c.BeforeColour);
+        EXPECT_EQ(LineBuffer[c.AfterPixel], c.AfterColour);
+    }
+}

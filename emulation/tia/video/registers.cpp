@@ -19,10 +19,17 @@ int32_t PlaceAt(int32_t offset) {
     return p < 0 ? 0 : p;
 }
 
+// The line is drawn up to the beam before a write changes what the renderer reads; a write that
+// leaves it as it was (the image byte of a register the renderer reads as it stands, or a field
+// decoded from one) needs no drawing and is only stored.
+inline void DrawUpToBeamIf(bool changes) {
+    if (changes) DrawUpToBeam();
+}
+
 // A register whose image byte the renderer reads as it draws.
 template <uint16_t Address>
 void StorePicture(uint8_t value) {
-    DrawUpToBeam();
+    DrawUpToBeamIf(AddressSpace[Address] != value);
     AddressSpace[Address] = value;
 }
 
@@ -82,7 +89,7 @@ uint8_t& ColourOf() {
 
 template <uint16_t Address>
 void WriteColour(uint8_t value) {
-    DrawUpToBeam();
+    DrawUpToBeamIf(ColourOf<Address>() != value);
     AddressSpace[Address] = value;
     ColourOf<Address>() = value;
 }
@@ -98,15 +105,15 @@ void WriteCtrlpf(uint8_t value) {
 
 // Playfield.Nibbles holds the playfield in display order: entry bit 0 is the leftmost group.
 void WritePf0(uint8_t value) {
-    DrawUpToBeam();
     const uint8_t v = value & 0xF0;
+    DrawUpToBeamIf(Tia.Playfield.Nibbles[0] != v >> 4); // the entries of a register change together
     AddressSpace[PF0] = v;
     Tia.Playfield.Nibbles[0] = Tia.Playfield.Nibbles[5] = v >> 4;
     Tia.Playfield.Nibbles[14] = BitReverseTable[v] & 0x0F;
 }
 
 void WritePf1(uint8_t value) {
-    DrawUpToBeam();
+    DrawUpToBeamIf(Tia.Playfield.Nibbles[12] != (value & 0x0F) || Tia.Playfield.Nibbles[13] != value >> 4);
     AddressSpace[PF1] = value;
     const uint8_t r = BitReverseTable[value];
     Tia.Playfield.Nibbles[1] = Tia.Playfield.Nibbles[6] = r & 0x0F;
@@ -116,7 +123,7 @@ void WritePf1(uint8_t value) {
 }
 
 void WritePf2(uint8_t value) {
-    DrawUpToBeam();
+    DrawUpToBeamIf(Tia.Playfield.Nibbles[3] != (value & 0x0F) || Tia.Playfield.Nibbles[4] != value >> 4);
     AddressSpace[PF2] = value;
     Tia.Playfield.Nibbles[3] = Tia.Playfield.Nibbles[8] = value & 0x0F;
     Tia.Playfield.Nibbles[4] = Tia.Playfield.Nibbles[9] = value >> 4;
