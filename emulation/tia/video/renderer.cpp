@@ -140,6 +140,7 @@ namespace {
 
 // The four pixels of a group handled as one 32-bit word each in the mask and the layer.
 constexpr uint32_t EachByte = 0x01010101u;
+constexpr uint64_t EachByte64 = 0x0101010101010101u;
 
 // The playfield as its groups show it, the one source of every path that draws groups (a group
 // at a time, DrawPlayfieldGroup, or a word of one or two groups, DrawAndFinishGroups): which
@@ -190,13 +191,38 @@ inline void DrawPlayfieldGroup(const LinePlayfield& playfield, int32_t x) {
         if (PlayfieldLayer[x + i] == 0) PlayfieldLayer[x + i] = c;
 }
 
-// How an object is drawn, for all of them: the pixels x to x + width - 1 take `colour` in the
-// object's layer and its bit in the mask. What lies beyond CoveredTo is free of objects.
-inline void DrawSpan(int32_t x, int32_t width, uint8_t* layer, uint8_t colour, uint8_t bit) {
-    for (int32_t end = x + width; x < end; ++x) {
-        layer[x] = colour;
-        ObjectMask[x] |= bit;
+// Which of the eight pixels from an object's word it covers: byte i of a lane word is 0xFF where
+// pixel i is covered (byte i of a word in memory is pixel i). SpanLanes[w] covers the first w;
+// PieceLanes[w][p] spreads the 8 / w bits of a piece of a player's graphics over w pixels each,
+// the piece's highest bit leftmost.
+constexpr auto SpanLanes = [] {
+    std::array<uint64_t, 9> t{};
+    for (unsigned w = 1; w <= 8; ++w) t[w] = t[w - 1] | 0xFFull << (8 * (w - 1));
+    return t;
+}();
+
+constexpr auto PieceLanes = [] {
+    std::array<std::array<uint64_t, 256>, 5> t{};
+    for (unsigned w : {1u, 2u, 4u}) {
+        const unsigned bits = 8 / w;
+        for (unsigned piece = 0; piece < (1u << bits); ++piece)
+            for (unsigned i = 0; i < 8; ++i)
+                if (piece & (1u << (bits - 1 - i / w))) t[w][piece] |= 0xFFull << (8 * i);
     }
+    return t;
+}();
+
+// How an object is drawn, for all of them: the pixels of the eight from x that `lanes` covers
+// take `colour` in the object's layer and its bit in the mask. Eight at once: every layer and the
+// mask have room past the line for a word from any pixel an object can start at.
+inline void DrawSpan(int32_t x, uint64_t lanes, uint8_t* layer, uint8_t colour, uint8_t bit) {
+    uint64_t colours, masks;
+    std::memcpy(&colours, layer + x, 8);
+    std::memcpy(&masks, ObjectMask + x, 8);
+    colours = (colours & ~lanes) | (colour * EachByte64 & lanes);
+    masks |= bit * EachByte64 & lanes;
+    std::memcpy(layer + x, &colours, 8);
+    std::memcpy(ObjectMask + x, &masks, 8);
 }
 
 // Counts a copy drawn; the next one, if the player's NUSIZ has more, starts a spacing further on.
@@ -210,21 +236,23 @@ inline void NextCopy(CopyTrack& copy, const PlayerObject& player) {
 // What each object draws at its start pixel x: the spans of DrawSpan, and CoveredTo moved past them.
 void DrawBall(int32_t x) {
     const TiaState& tia = Machine.Tia;
-    DrawSpan(x, tia.Ball.Width, PlayfieldLayer, tia.Playfield.Colour, MaskBall);
+    DrawSpan(x, SpanLanes[tia.Ball.Width], PlayfieldLayer, tia.Playfield.Colour, MaskBall);
     CoveredTo = std::max(CoveredTo, x + tia.Ball.Width);
 }
 
 // The graphics shown (GRPn, or the old GRPn under VDELPn), bit 7 leftmost unless REFPn reflects
-// them, one span per set bit of the pixel width of NUSIZn.
+// them, each bit over the pixel width of NUSIZn: a word of eight pixels for each piece of them.
 void DrawPlayer(int n, int32_t x) {
     const PlayerObject& player = Machine.Tia.Player[n];
     const auto register_ = [n](uint16_t address) { return AddressSpace[address + static_cast<uint16_t>(n)]; };
     uint8_t graphics = (register_(VDELP0) & 1) ? player.OldGraphics : register_(GRP0);
     if (register_(REFP0) & 0x08) graphics = BitReverseTable[graphics];
     const int32_t width = player.PixelWidth;
-    for (int32_t bit = 0; bit < 8; ++bit)
-        if (graphics & (0x80u >> bit))
-            DrawSpan(x + bit * width, width, PlayerLayer[n], player.Colour, MaskPlayer[n]);
+    const int32_t bits = 8 / width;
+    for (int32_t k = 0; k < width; ++k) {
+        const unsigned piece = (graphics >> (8 - bits * (k + 1))) & ((1u << bits) - 1);
+        if (piece != 0) DrawSpan(x + 8 * k, PieceLanes[static_cast<std::size_t>(width)][piece], PlayerLayer[n], player.Colour, MaskPlayer[n]);
+    }
     CoveredTo = std::max(CoveredTo, x + 8 * width);
     NextCopy(Copies.Player[n], player);
 }
@@ -232,7 +260,7 @@ void DrawPlayer(int n, int32_t x) {
 void DrawMissile(int n, int32_t x) {
     const TiaState& tia = Machine.Tia;
     const int32_t width = tia.Missile[n].Width;
-    DrawSpan(x, width, PlayerLayer[n], tia.Player[n].Colour, MaskMissile[n]);
+    DrawSpan(x, SpanLanes[static_cast<std::size_t>(width)], PlayerLayer[n], tia.Player[n].Colour, MaskMissile[n]);
     CoveredTo = std::max(CoveredTo, x + width);
     NextCopy(Copies.Missile[n], tia.Player[n]);
 }
