@@ -12,9 +12,9 @@
 //
 // How pixels are composed: in one place, the section "How pixels are composed" below. A pixel's
 // object mask picks its layer through CTRLPF's priority table and latches CollisionTable;
-// ComposeEachPixel applies that pixel by pixel, and the run forms (ComposePlayfieldRun,
-// ComposeUncovered, ComposePlayfieldPixels) apply it once to a run of pixels without players or
-// missiles, which a compile-time check ties to the same tables.
+// ComposeEachPixel applies that pixel by pixel, ComposeRun once to a run of pixels of one mask
+// (or without players and missiles, which a compile-time check ties to the same tables), and
+// ComposeUncovered to a run that no object covers.
 //
 // tests/renderer_reference.cpp is the same line drawn pixel by pixel with the processor at each
 // instruction's pixel; the RendererReference tests hold the two together.
@@ -318,11 +318,13 @@ inline int32_t NextStart(int32_t x, int32_t copyStart) {
 
 // How pixels are composed, in one place. A pixel whose objects are the mask m shows the layer
 // Layers[priority[m]] (priority: CTRLPF's table, TiaState::ActivePriority) at its position and
-// latches CollisionTable[m]. A mask without player or missile bits shows the playfield layer
-// under either priority and latches only what the ball over the playfield latches (checked below
-// for every mask), so a run of such pixels is composed at once (ComposePlayfieldRun,
-// ComposePlayfieldPixels). Every path that finishes pixels goes through ComposeEachPixel or one
-// of those.
+// latches CollisionTable[m]: ComposeEachPixel. A run of pixels that share one mask is composed
+// once, its colours copied from that layer: ComposeRun. A mask without player or missile bits
+// shows the playfield layer under either priority and latches only what the ball over the
+// playfield latches (checked below for every mask), so pixels whose masks hold no player or
+// missile bit are one run under the OR of their masks, and those no object covers show their
+// playfield colours straight away: ComposeUncovered. Every path that finishes pixels goes through
+// one of the three.
 constexpr uint8_t PlayersAndMissiles = MaskPlayer0 | MaskMissile0 | MaskPlayer1 | MaskMissile1;
 
 constexpr bool RunsWithoutPlayersShowThePlayfieldLayer() {
@@ -335,6 +337,7 @@ constexpr bool RunsWithoutPlayersShowThePlayfieldLayer() {
     return true;
 }
 static_assert(RunsWithoutPlayersShowThePlayfieldLayer());
+static_assert(CollisionTable[0] == 0 && CollisionTable[MaskPlayfield] == 0);
 
 // The rule for pixels x to end - 1, one by one.
 inline void ComposeEachPixel(int32_t x, int32_t end) {
@@ -348,35 +351,27 @@ inline void ComposeEachPixel(int32_t x, int32_t end) {
     Machine.Tia.CollisionWord |= collisions;
 }
 
-// The rule for the Word of pixels at x (a byte a pixel), whose masks hold no player or missile
-// bit and OR to `objects`: they show the playfield layer and latch what `objects` latches, the
-// ball over the playfield or nothing.
+// The rule for the Word of pixels at x (a byte a pixel), whose masks are all m, or hold no player
+// or missile bit and OR to m.
 template <class Word>
-inline void ComposePlayfieldRun(int32_t x, uint8_t objects) {
-    Machine.Tia.CollisionWord |= CollisionTable[objects];
-    std::memcpy(LineBuffer + x, PlayfieldLayer + x, sizeof(Word));
+inline void ComposeRun(int32_t x, uint8_t m) {
+    Machine.Tia.CollisionWord |= CollisionTable[m];
+    std::memcpy(LineBuffer + x, Layers[Machine.Tia.ActivePriority[m]] + x, sizeof(Word));
 }
 
-// The same for a Word of pixels that no object covers and that are drawn and finished at once:
+// The rule for a Word of pixels that no object covers and that are drawn and finished at once:
 // they latch nothing and show their playfield-layer colours, which go to the line without
 // passing through the layer.
-static_assert(CollisionTable[0] == 0 && CollisionTable[MaskPlayfield] == 0);
 template <class Word>
 inline void ComposeUncovered(int32_t x, Word colours) {
     std::memcpy(LineBuffer + x, &colours, sizeof(Word));
 }
 
-// The same for the pixels from x to the end of their group, which hold the playfield bit at
-// most. Written as the four pixels from x: those past the group are not finished yet, and are
-// written again when they are (LineMargin).
-inline void ComposePlayfieldPixels(int32_t x) {
-    std::memcpy(LineBuffer + x, PlayfieldLayer + x, 4);
-}
-
 // Pixels x to end - 1, which lie in one group; nothing can be drawn into them any more. A group
 // holding nothing but the playfield is one run, the usual case; any other goes pixel by pixel.
 // The run is written as four pixels from x: those from `end` on are written again when they are
-// finished (the next start is at `end`), and a line abandoned before that is never shown.
+// finished (the next start is at `end`), and a line abandoned before that is never shown
+// (LineMargin).
 inline void FinishPixels(int32_t x, int32_t end) {
     const int32_t group = x & ~3;
     uint32_t masks;
@@ -385,22 +380,25 @@ inline void FinishPixels(int32_t x, int32_t end) {
         ComposeEachPixel(x, end);
         return;
     }
-    ComposePlayfieldPixels(x);
+    ComposeRun<uint32_t>(x, 0);
 }
 
 // FinishPixels for the whole group at x. A group with the ball but without players or missiles
 // is one run too: the playfield bit covers whole groups, so the OR of the four masks latches
-// exactly what the pixels do.
+// exactly what the pixels do; so is a group whose four masks are equal.
 inline void FinishGroup(int32_t x) {
     uint32_t masks;
     std::memcpy(&masks, ObjectMask + x, 4);
-    masks |= masks >> 16;
-    const uint8_t objects = static_cast<uint8_t>(masks | masks >> 8);
-    if (objects & PlayersAndMissiles) {
+    const uint8_t first = static_cast<uint8_t>(masks);
+    const uint32_t any = masks | masks >> 16;
+    const uint8_t objects = static_cast<uint8_t>(any | any >> 8);
+    if (!(objects & PlayersAndMissiles)) {
+        ComposeRun<uint32_t>(x, objects);
+    } else if (masks == first * EachByte) {
+        ComposeRun<uint32_t>(x, first);
+    } else {
         ComposeEachPixel(x, x + 4);
-        return;
     }
-    ComposePlayfieldRun<uint32_t>(x, objects);
 }
 
 // Byte i of ShownPixels[n][k] is 0xFF where pixel 8k + i of a 16-pixel block lies in a group that
@@ -503,8 +501,8 @@ inline void FinishStretch(const LinePlayfield& playfield, int32_t x, int32_t end
         }
     }
     if (x >= end) return;
-    if (x & 3) { // the rest of a group drawn at its first pixel
-        ComposePlayfieldPixels(x);
+    if (x & 3) { // the rest of a group drawn at its first pixel, which holds the playfield at most
+        ComposeRun<uint32_t>(x, 0);
         x = (x | 3) + 1;
         if (x >= end) return;
     }
@@ -512,7 +510,7 @@ inline void FinishStretch(const LinePlayfield& playfield, int32_t x, int32_t end
     FillUncoveredGroups(playfield, x, whole);
     if (whole < end) {
         DrawPlayfieldGroup(playfield, whole);
-        ComposePlayfieldPixels(whole);
+        ComposeRun<uint32_t>(whole, 0);
     }
 }
 
