@@ -1,7 +1,6 @@
 #include "emulation/bus/riot.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "emulation/bus/bus.h"
 #include "emulation/bus/register_addresses.h"
@@ -31,7 +30,9 @@ void TickInterval(int32_t d) {
     riot.TimerPrescale = static_cast<int16_t>(prescale & Mask);
 }
 
-constexpr int32_t NoExpiryAhead = INT32_MAX;
+// A count of single cycles never expires again, but the cycles gathered are counted at least this
+// often, so that their sum cannot overflow however long nothing reads the timer or ends a frame.
+constexpr int32_t NoExpiryAhead = 1 << 24;
 
 // Interval steps of the running tick handler: log2 of 8, 64 or 1024 cycles; 0 for Tick1.
 int32_t IntervalShift(TimerTickHandler tick) {
