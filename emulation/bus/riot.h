@@ -16,7 +16,7 @@ void AdvanceTimer(uint32_t cycles);
 // gathered, and counted when the timer is read or written, at the frame's end, or in steps like
 // AdvanceTimer for the instruction in which the count expires (the one case where the steps
 // matter). Every read sees what AdvanceTimer would have left.
-void AdvanceTimerInSteps(uint32_t cycles);
+void AdvanceTimerInSteps(uint32_t cycles); // for the instruction whose cycles were just gathered
 inline void CountTimerCycles(uint32_t cycles) {
     RiotState& riot = Machine.Riot;
     riot.PendingCycles += static_cast<int32_t>(cycles & 0xFF);
