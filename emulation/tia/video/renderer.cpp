@@ -247,13 +247,14 @@ void DrawPlayer(int n, int32_t x) {
     const auto register_ = [n](uint16_t address) { return AddressSpace[address + static_cast<uint16_t>(n)]; };
     uint8_t graphics = (register_(VDELP0) & 1) ? player.OldGraphics : register_(GRP0);
     if (register_(REFP0) & 0x08) graphics = BitReverseTable[graphics];
-    const int32_t width = player.PixelWidth;
-    const int32_t bits = 8 / width;
-    for (int32_t k = 0; k < width; ++k) {
-        const unsigned piece = (graphics >> (8 - bits * (k + 1))) & ((1u << bits) - 1);
-        if (piece != 0) DrawSpan(x + 8 * k, PieceLanes[static_cast<std::size_t>(width)][piece], PlayerLayer[n], player.Colour, MaskPlayer[n]);
+    const unsigned width = player.PixelWidth;
+    const unsigned bits = 8 / width;
+    for (unsigned k = 0; k < width; ++k) {
+        const unsigned piece = (unsigned{graphics} >> (8 - bits * (k + 1))) & ((1u << bits) - 1);
+        if (piece != 0)
+            DrawSpan(x + static_cast<int32_t>(8 * k), PieceLanes[width][piece], PlayerLayer[n], player.Colour, MaskPlayer[n]);
     }
-    CoveredTo = std::max(CoveredTo, x + 8 * width);
+    CoveredTo = std::max(CoveredTo, x + static_cast<int32_t>(8 * width));
     NextCopy(Copies.Player[n], player);
 }
 
