@@ -106,9 +106,9 @@ QFont NoteFont(const QRect& picture) {
 
 } // namespace
 
-QRegion TForm2::StretchOnto(const QRect& target) {
+QRegion TForm2::StretchOnto(const QRect& target, std::span<const uint8_t> changedRows) {
     const qreal ratio = devicePixelRatio();
-    const QRegion changed = Stretched.Draw(*Picture, (QSizeF(target.size()) * ratio).toSize(), ratio);
+    const QRegion changed = Stretched.Draw(*Picture, changedRows, (QSizeF(target.size()) * ratio).toSize(), ratio);
     QRegion shown;
     for (const QRect& band : changed) {
         // Device rows back to window rows, rounded outwards.
@@ -120,8 +120,14 @@ QRegion TForm2::StretchOnto(const QRect& target) {
 }
 
 void TForm2::StretchSurface(const QImage& surface) {
+    Stretched.MarkAllRowsChanged();
+    StretchSurface(surface, {});
+}
+
+void TForm2::StretchSurface(const QImage& surface, std::span<const uint8_t> changedRows) {
+    if (Picture != &surface) Stretched.MarkAllRowsChanged();
     Picture = &surface;
-    const QRegion changed = StretchOnto(PictureRect());
+    const QRegion changed = StretchOnto(PictureRect(), changedRows);
     Unpainted += changed;
     update(changed);
 }
@@ -140,7 +146,7 @@ void TForm2::paintEvent(QPaintEvent*) {
     }
     const QRect target = PictureRect();
     // A new size draws the whole picture again.
-    if (Stretched.Image().size() != (QSizeF(target.size()) * devicePixelRatio()).toSize()) StretchOnto(target);
+    if (Stretched.Image().size() != (QSizeF(target.size()) * devicePixelRatio()).toSize()) StretchOnto(target, {});
     if (target != rect()) painter.fillRect(rect(), Qt::black);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(target.topLeft(), Stretched.Image());
