@@ -43,7 +43,10 @@ void StretchedPicture::TakeColours(const QList<QRgb>& colours) {
 }
 
 QRegion StretchedPicture::Draw(const QImage& surface, std::span<const uint8_t> changedRows, QSize size, qreal ratio) {
-    if (size.isEmpty() || surface.isNull()) return {};
+    if (size.isEmpty() || surface.isNull()) {
+        Complete = false; // the rows flagged now are drawn with all the others next time
+        return {};
+    }
     if (size != Picture.size() || ratio != Picture.devicePixelRatio() || surface.size() != Source)
         Resize(surface.size(), size, ratio);
     // A shared, unchanged colour table compares equal at once.
