@@ -73,6 +73,15 @@ private:
 
     QRect NoteRect() const;
     void UpdateNote();
+    void DrawNote(QPainter& painter, const QRect& target) const;
+
+    // On X11 the picture shows in a child window of its own (see ui/x11_picture.h).
+    void ShowOnX11(const QRegion& deviceBands);
+    void ShowWholePictureOnX11();
+    // Window rectangles as bands of picture rows, in device pixels.
+    QRegion DeviceBands(const QRegion& window) const;
+    class X11Picture* OnX11 = nullptr;
+    QRegion UnshownBands; // device bands of the picture stretched since they were last put on X11
 
     QString BriefNote, LastingNote;
     QTimer NoteTimer;
