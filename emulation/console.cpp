@@ -9,6 +9,7 @@
 
 static_assert(Console::SamplesPerFrame == SamplesPerFrame);
 static_assert(Console::SampleRate == OutputSampleRate);
+static_assert(Console::SurfaceHeight == SurfaceRows);
 
 namespace Console {
 
@@ -26,6 +27,7 @@ ConsoleFrame RunFramePicture(const ConsoleInputs& inputs, uint8_t* const* rowTab
     ConsoleFrame frame;
     frame.Status = ::RunFrame(AddressSpace, rowTable);
     frame.Lines = LinesInLastFrame();
+    frame.ChangedRows = RowsChangedByLastFrame();
     return frame;
 }
 

@@ -40,11 +40,16 @@ struct ConsoleInputs {
 };
 
 // What one frame gave. The picture went into the rows of the caller's surface; the samples
-// (two bytes per sample frame, channel 0 then channel 1) stay valid until the next frame.
+// (two bytes per sample frame, channel 0 then channel 1) and the row flags stay valid until the
+// next frame.
 struct ConsoleFrame {
     RunStatus Status = StatusGoOn;
     int32_t Lines = 0; // lines drawn into the surface
     std::span<const uint8_t> Samples;
+    // One flag per surface row from the top (Console::SurfaceHeight of them, or none for a frame that did
+    // not run): nonzero where the frame wrote bytes the row did not hold. Every other row holds
+    // what it held before the frame, so a display converts only the flagged rows.
+    std::span<const uint8_t> ChangedRows;
 };
 
 namespace Console {

@@ -117,14 +117,20 @@ void GameSession::RunOneFrame() {
     ConsoleFrame frame;
     if (RewindHeld) {
         frame = RewindOneFrame();
+        NoteChangedRows(frame);
     } else {
         const int frames = FastForwardHeld ? FastForwardFactor : 1;
-        for (int i = 0; i < frames; ++i) frame = RunGivenFrame();
+        for (int i = 0; i < frames; ++i) {
+            frame = RunGivenFrame();
+            NoteChangedRows(frame);
+        }
         FramesSinceReport += frames - 1;
     }
     LastStatus = frame.Status;
-    Ports.Windows.Stretch();
-    Ports.Windows.RepaintChanged(); // at once; rows the frame left as they were need no painting
+    // Rows the frames left as they were need no stretching and no painting.
+    Ports.Windows.StretchRows(ChangedRows);
+    ChangedRows.fill(0);
+    Ports.Windows.RepaintChanged();
     if (!RewindHeld && !FastForwardHeld) Ports.Sound.Submit(frame.Samples);
     Ports.Pads.Poll();
     ++FramesSinceReport;
@@ -133,6 +139,12 @@ void GameSession::RunOneFrame() {
     // Blocking wait: a due tick is still handled at once, and an idle wait costs no CPU. A game
     // loaded meanwhile stopped the timer; its run start ends the wait, as does a pause.
     while (LastStatus == StatusFrameEnd && !TakeoverPending && !PausedFlag) Ports.Events.WaitForEvents();
+}
+
+// A row stays to be stretched when any of the frames since the last stretch changed it.
+void GameSession::NoteChangedRows(const ConsoleFrame& frame) {
+    const std::size_t rows = std::min(frame.ChangedRows.size(), ChangedRows.size());
+    for (std::size_t row = 0; row < rows; ++row) ChangedRows[row] |= frame.ChangedRows[row];
 }
 
 // Console pacing: whatever the frame's status, it waits for its deadline with the wait mark 4.

@@ -5,6 +5,7 @@
 // through the small interfaces below, which ui/ implements with Qt and SDL and tests with fakes.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -61,8 +62,11 @@ public:
     virtual ~SessionWindows() = default;
     // The row table of the surface that frames are drawn into.
     virtual uint8_t* const* RowTable() = 0;
-    // Stretches the surface onto the game's window (painted later).
+    // Stretches the whole surface onto the game's window (painted later).
     virtual void Stretch() = 0;
+    // The same for only the surface rows flagged (one flag per row from the top, as in
+    // ConsoleFrame::ChangedRows): the frames since the last stretch changed no other row.
+    virtual void StretchRows(std::span<const uint8_t> changedRows) = 0;
     // Paints at once what the stretches changed.
     virtual void RepaintChanged() = 0;
     virtual void SetCaption(const std::string& caption) = 0;
@@ -228,6 +232,7 @@ private:
     void PlayIfAudible();
     void ShowCaption();
     void StartReports();
+    void NoteChangedRows(const ConsoleFrame& frame);
     ConsoleFrame RunGivenFrame();
     ConsoleFrame RewindOneFrame();
     void StartTimeControls();
@@ -243,6 +248,8 @@ private:
     bool TakeoverPending = false; // a game was loaded during the run: start it in this loop
     uint64_t StartedRuns = 0;
     FramePacer Pacer;
+    // The surface rows that the frames run since the last stretch changed.
+    std::array<uint8_t, Console::SurfaceHeight> ChangedRows{};
     bool PausedFlag = false;
     bool MutedFlag = false;
     std::string Caption;

@@ -81,7 +81,12 @@ ConsoleFrame GameSession::RunGivenFrame() {
 // picture holds still.
 ConsoleFrame GameSession::RewindOneFrame() {
     RewindFrame given;
-    if (!Ring->StepBack(given)) return {StatusFrameEnd, ShownLines, {}};
+    if (!Ring->StepBack(given)) {
+        ConsoleFrame still; // no samples, no row changed
+        still.Status = StatusFrameEnd;
+        still.Lines = ShownLines;
+        return still;
+    }
     const ConsoleFrame frame = Console::RunFrame(given.Inputs, Ports.Windows.RowTable(), given.Samples);
     ShownLines = frame.Lines;
     return frame;

@@ -24,6 +24,12 @@ constexpr int NoSlot = -1;
 bool Ready = false;
 std::vector<Pad> Pads; // in the order they were connected
 
+// While no pad is connected, frames between two pumps of SDL's events. SDL finds a pad plugged in
+// only while it pumps, and a pump (a look at every device driver's hot-plug state) costs more
+// than all else a frame asks of the pads; a pad SDL has already queued is taken at once.
+constexpr int FramesBetweenPlugChecks = 30; // half a second
+int FramesToPlugCheck = 0;
+
 void FillFreeSlots() {
     for (int slot = 0; slot < PadSourceCount; ++slot) {
         const bool taken = std::any_of(Pads.begin(), Pads.end(), [slot](const Pad& pad) { return pad.Slot == slot; });
@@ -83,11 +89,17 @@ bool InitGamepads() {
     if (Ready) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Ready = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    FramesToPlugCheck = 0; // the first poll pumps
     return Ready;
 }
 
 void PollGamepads() {
     if (!Ready) return;
+    if (Pads.empty()) { // nothing to read, and nothing held
+        const bool queued = SDL_HasEvents(SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEREMOVED) == SDL_TRUE;
+        if (!queued && --FramesToPlugCheck > 0) return;
+        FramesToPlugCheck = FramesBetweenPlugChecks;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_CONTROLLERDEVICEADDED) Connect(event.cdevice.which);

@@ -9,7 +9,9 @@
 bool InitGamepads();
 // Once per frame of a run: takes SDL's queued connections and removals and hands every pad's
 // state to the input bytes. Does nothing before InitGamepads. Not called while no game runs, so
-// an idle player costs no CPU for pads (SDL queues what happens meanwhile).
+// an idle player costs no CPU for pads (SDL queues what happens meanwhile). While no pad is
+// connected it only asks whether SDL has queued one, and lets SDL look for one plugged in every
+// half second (30 frames).
 void PollGamepads();
 // Closes the pads and stops the subsystem; their holds are released.
 void QuitGamepads();

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,24 @@ struct FakeWindows : SessionWindows {
     std::vector<std::string> Captions, Messages, Loaded;
     int Stretches = 0, Repaints = 0, Shows = 0, Focus = 0, Closes = 0;
     uint8_t* const* RowTable() override { return Surface.RowTable; }
-    void Stretch() override { ++Stretches; }
+    void Stretch() override {
+        ++Stretches;
+        KeepStretched();
+    }
+    // A display converts only the rows flagged: count the rows that changed since the stretch
+    // before without a flag.
+    void StretchRows(std::span<const uint8_t> changedRows) override {
+        ++Stretches;
+        for (std::size_t row = 0; row < SurfaceHeight; ++row) {
+            const bool flagged = row < changedRows.size() && changedRows[row] != 0;
+            FlaggedRows += flagged ? 1 : 0;
+            if (!flagged && std::memcmp(Stretched[row], Surface.Pixels[row], SurfaceWidth) != 0) ++UnflaggedChanges;
+        }
+        KeepStretched();
+    }
+    void KeepStretched() { std::memcpy(Stretched, Surface.Pixels, sizeof Stretched); }
+    uint8_t Stretched[SurfaceHeight][SurfaceWidth] = {}; // the surface as last stretched
+    int FlaggedRows = 0, UnflaggedChanges = 0;
     void RepaintChanged() override { ++Repaints; }
     void SetCaption(const std::string& caption) override { Captions.push_back(caption); }
     void ShowMessage(const char* text) override { Messages.emplace_back(text); }

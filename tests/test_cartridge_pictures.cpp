@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -27,6 +28,22 @@ TEST_P(EveryCartridge, Runs262LineFramesWithBlankedSyncBlankAndOverscan) {
     }
     for (int row = 0; row < 40; ++row) ExpectBlankRow(row);
     for (int row = 232; row < 262; ++row) ExpectBlankRow(row);
+}
+
+// A display converts only the rows a frame flags: they must be exactly the rows whose bytes changed.
+TEST_P(EveryCartridge, EachFrameFlagsExactlyTheRowsWhoseBytesItChanged) {
+    Start(GetParam());
+    static uint8_t before[SurfaceHeight][SurfaceWidth];
+    for (int frame = 1; frame <= 90; ++frame) {
+        std::memcpy(before, surface.Pixels, sizeof before);
+        Frame();
+        ASSERT_EQ(LastFrame.ChangedRows.size(), static_cast<std::size_t>(SurfaceHeight));
+        for (int row = 0; row < SurfaceHeight; ++row) {
+            const bool differs = std::memcmp(before[row], surface.Pixels[row], SurfaceWidth) != 0;
+            ASSERT_EQ(LastFrame.ChangedRows[static_cast<std::size_t>(row)] != 0, differs)
+                << "frame " << frame << " row " << row;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cartridges, EveryCartridge,

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numeric>
+#include <span>
 #include <tuple>
+#include <vector>
 
 #include "frontend/surface.h"
 #include "test_render_support.h"
@@ -55,6 +58,41 @@ TEST_F(FrameDriver, FrameWithoutVsyncFillsAllRowsButTheBottomOne) {
         ASSERT_EQ(row[22], Bk) << k;
     }
     EXPECT_TRUE(RowIs(0, Untouched));
+}
+
+TEST_F(FrameDriver, ChangedRowsAreTheRowsWhoseBytesTheFrameChanged) {
+    // Which visual rows the last frame flagged.
+    const auto flagged = [] {
+        std::vector<int> rows;
+        const std::span<const uint8_t> flags = RowsChangedByLastFrame();
+        for (std::size_t row = 0; row < flags.size(); ++row)
+            if (flags[row]) rows.push_back(static_cast<int>(row));
+        return rows;
+    };
+    std::vector<int> drawnRows(SurfaceHeight - 1);
+    std::iota(drawnRows.begin(), drawnRows.end(), 0);
+
+    Load({StaZp, WSYNC, JmpAbs, 0x00, 0x10});
+    Frame(); // the background over untouched bytes: every drawn row, never the bottom one
+    EXPECT_EQ(flagged(), drawnRows);
+    Frame(); // the same picture again
+    EXPECT_EQ(flagged(), std::vector<int>{});
+    surface.RowTable[150][319] = Untouched; // one byte of visual row 149
+    surface.RowTable[2][0] = Untouched;     // and of visual row 297
+    Frame();
+    EXPECT_EQ(flagged(), (std::vector<int>{149, 297}));
+    Write(VBLANK, 0x02); // blanked: zeros everywhere
+    Frame();
+    EXPECT_EQ(flagged(), drawnRows);
+
+    // A frame that ends early flags none of the rows it did not reach, whatever they hold.
+    Write(VBLANK, 0x00);
+    Machine.Cpu.A = 0x02;
+    Load({StaZp, WSYNC, StaZp, WSYNC, StaZp, VSYNC});
+    Machine.Cpu.PC = 0x1000;
+    surface.RowTable[250][0] = Untouched; // visual row 49
+    Frame();
+    EXPECT_EQ(flagged(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(FrameDriver, VsyncInLine263EndsTheFrameAfter262Rows) {

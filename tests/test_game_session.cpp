@@ -405,6 +405,23 @@ TEST_F(GameSessionTime, RewindHoldsStillAtTheOldestFrameKept) {
     EXPECT_FALSE(oldest.empty());
 }
 
+// The apples fall a few lines a frame: over a batch of fast-forward frames or a rewound frame,
+// rows change that the last frame run does not touch.
+TEST_F(GameSessionTime, EachStretchFlagsEveryRowChangedSinceTheStretchBefore) {
+    Session.RewindFrames = 30;
+    Steps({
+        {20, [&] { Session.HoldFastForward(true); }},
+        {40, [&] { Session.HoldFastForward(false); }},
+        {60, [&] { Session.HoldRewind(true); }}, // holds still after 30 frames
+        {100, [&] { Session.HoldRewind(false); }},
+        {120, [&] { Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));
+    EXPECT_EQ(Windows.UnflaggedChanges, 0);
+    EXPECT_GT(Windows.FlaggedRows, 0);
+    EXPECT_LT(Windows.FlaggedRows, 119 * SurfaceHeight / 4); // most rows of most frames stay as they were
+}
+
 TEST_F(GameSessionTime, FastForwardRunsEightFramesPerShownFrameSilently) {
     Session.ReportFps = true;
     PacingClock::time_point started{};

@@ -152,6 +152,28 @@ TEST_F(Gamepads, AGamepadUnpluggedReleasesAllItHeld) {
     EXPECT_EQ(Inputs(), (InputBytes{0x7F, 0x3F, 0x80, 0x80}));
 }
 
+// Each pump of SDL's events (where it looks for pads plugged in) ends with a poll sentinel.
+int CountSentinel(void* pumps, SDL_Event* event) {
+    if (event->type == SDL_POLLSENTINEL) ++*static_cast<int*>(pumps);
+    return 1;
+}
+
+TEST_F(Gamepads, WithNoPadSdlLooksForOneTwiceASecondAndAPadItQueuedIsTakenAtOnce) {
+    int pumps = 0;
+    SDL_AddEventWatch(CountSentinel, &pumps);
+    for (int frame = 1; frame <= 60; ++frame) PollGamepads();
+    EXPECT_EQ(pumps, 2); // on frames 1 and 31
+    VirtualPad pad; // SDL queues a virtual pad as it is attached
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    PollGamepads();
+    EXPECT_EQ(GamepadsInUse(), 1);
+    EXPECT_EQ(Inputs(), (InputBytes{0xEF, 0x3F, 0x80, 0x80}));
+    pumps = 0;
+    for (int frame = 1; frame <= 5; ++frame) PollGamepads();
+    EXPECT_EQ(pumps, 5); // a pad's state is read every frame
+    SDL_DelEventWatch(CountSentinel, &pumps);
+}
+
 TEST_F(Gamepads, KeyAndGamepadHoldingTheSameInputLetGoOnlyWhenBothHave) {
     VirtualPad pad;
     PollGamepads();

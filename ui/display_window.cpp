@@ -1,6 +1,7 @@
 #include "ui/display_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include "ui/run_loop.h"
 #include "ui/screenshot.h"
 #include "ui/window_places.h"
+#include "ui/x11_picture.h"
 
 TForm2* Form2 = nullptr;
 
@@ -80,6 +82,14 @@ void TForm2::FollowFrame() {
 
 void TForm2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!SizedOnce) {
+        OnX11 = X11Picture::Create(this); // the window exists now
+        if (OnX11) {
+            OnX11->setGeometry(PictureRect());
+            OnX11->OnExpose = [this] { ShowWholePictureOnX11(); };
+            OnX11->show();
+        }
+    }
     if (windowState() == Qt::WindowNoState) ApplyOuterSizeLimits();
     if (!SizedOnce) {
         SizedOnce = true;
@@ -106,9 +116,10 @@ QFont NoteFont(const QRect& picture) {
 
 } // namespace
 
-QRegion TForm2::StretchOnto(const QRect& target) {
+QRegion TForm2::StretchOnto(const QRect& target, std::span<const uint8_t> changedRows) {
     const qreal ratio = devicePixelRatio();
-    const QRegion changed = Stretched.Draw(*Picture, (QSizeF(target.size()) * ratio).toSize(), ratio);
+    const QRegion changed = Stretched.Draw(*Picture, changedRows, (QSizeF(target.size()) * ratio).toSize(), ratio);
+    if (OnX11) UnshownBands += changed;
     QRegion shown;
     for (const QRect& band : changed) {
         // Device rows back to window rows, rounded outwards.
@@ -120,30 +131,89 @@ QRegion TForm2::StretchOnto(const QRect& target) {
 }
 
 void TForm2::StretchSurface(const QImage& surface) {
+    Stretched.MarkAllRowsChanged();
+    StretchSurface(surface, {});
+}
+
+void TForm2::StretchSurface(const QImage& surface, std::span<const uint8_t> changedRows) {
+    if (Picture != &surface) Stretched.MarkAllRowsChanged();
     Picture = &surface;
-    const QRegion changed = StretchOnto(PictureRect());
+    const QRegion changed = StretchOnto(PictureRect(), changedRows);
+    if (OnX11) return; // shown by RepaintChanged
     Unpainted += changed;
     update(changed);
 }
 
 void TForm2::RepaintChanged() {
+    if (OnX11) {
+        ShowOnX11(std::exchange(UnshownBands, QRegion()));
+        return;
+    }
     if (Unpainted.isEmpty()) return;
     repaint(Unpainted);
+}
+
+QRegion TForm2::DeviceBands(const QRegion& window) const {
+    const QRect target = PictureRect();
+    const qreal ratio = devicePixelRatio();
+    QRegion bands;
+    for (const QRect& rect : window) {
+        const QRect part = rect.intersected(target).translated(-target.topLeft());
+        if (part.isEmpty()) continue;
+        const int top = static_cast<int>(part.top() * ratio);
+        const int bottom = static_cast<int>((part.bottom() + 1) * ratio + 0.999);
+        bands += QRect(0, top, Stretched.Image().width(), bottom - top);
+    }
+    return bands;
+}
+
+void TForm2::ShowOnX11(const QRegion& deviceBands) {
+    if (deviceBands.isEmpty()) return;
+    const QRect target = PictureRect();
+    const QRect note = NoteRect();
+    const auto drawNote = [this, target](QPainter& painter) {
+        painter.translate(-target.topLeft()); // the child's coordinates are the picture's
+        DrawNote(painter, target);
+    };
+    const QRegion overlayBand = DeviceBands(note);
+    OnX11->Put(Stretched.Image(), deviceBands, overlayBand.boundingRect(), note.isEmpty() ? X11Picture::Overlay() : drawNote);
+}
+
+// The whole picture again: the child window was exposed (shown, resized, uncovered).
+void TForm2::ShowWholePictureOnX11() {
+    if (OnX11->geometry() != PictureRect()) OnX11->setGeometry(PictureRect());
+    if (!Picture || Picture->isNull()) {
+        OnX11->PutBlack();
+        return;
+    }
+    const QRect target = PictureRect();
+    if (Stretched.Image().size() != (QSizeF(target.size()) * devicePixelRatio()).toSize()) StretchOnto(target, {});
+    UnshownBands = QRegion();
+    ShowOnX11(QRegion(Stretched.Image().rect()));
 }
 
 void TForm2::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     Unpainted = QRegion();
+    if (OnX11) { // the child window shows the picture; in full screen this is black around it
+        painter.setClipRegion(QRegion(rect()) - PictureRect());
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
     if (!Picture || Picture->isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
     const QRect target = PictureRect();
     // A new size draws the whole picture again.
-    if (Stretched.Image().size() != (QSizeF(target.size()) * devicePixelRatio()).toSize()) StretchOnto(target);
+    if (Stretched.Image().size() != (QSizeF(target.size()) * devicePixelRatio()).toSize()) StretchOnto(target, {});
     if (target != rect()) painter.fillRect(rect(), Qt::black);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(target.topLeft(), Stretched.Image());
+    DrawNote(painter, target);
+}
+
+void TForm2::DrawNote(QPainter& painter, const QRect& target) const {
     const QString note = ShownNote();
     if (note.isEmpty()) return;
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -180,8 +250,12 @@ QRect TForm2::NoteRect() const {
 
 void TForm2::UpdateNote() {
     const QRect shown = NoteRect();
-    update(QRegion(ShownNoteRect) + shown); // the picture again where the old note was
+    const QRegion again = QRegion(ShownNoteRect) + shown; // the picture again where the old note was
     ShownNoteRect = shown;
+    if (OnX11 && Picture && !Picture->isNull() && !Stretched.Image().isNull())
+        ShowOnX11(DeviceBands(again));
+    else
+        update(again);
 }
 
 void TForm2::FormKeyDown(int& key) {
@@ -199,6 +273,10 @@ void TForm2::FormKeyUp(int& key) {
 
 bool TForm2::event(QEvent* event) {
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize) FollowFrame();
+    if (OnX11 && (event->type() == QEvent::Resize || event->type() == QEvent::WindowStateChange))
+        OnX11->setGeometry(PictureRect());
+    // A new size shows the whole picture again, the note at the size that follows the picture's.
+    if (event->type() == QEvent::Resize) ShownNoteRect = NoteRect();
     // A key held while the window loses the keyboard never reports its release here: rewind and
     // fast-forward end with the focus.
     if (event->type() == QEvent::FocusOut || event->type() == QEvent::WindowDeactivate) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include <QImage>
 #include <QRegion>
@@ -25,6 +26,9 @@ public:
     // largest rectangle of the window's proportions) and marks what changed for painting; the
     // surface must outlive the window or the next call.
     void StretchSurface(const QImage& surface);
+    // The same for only the surface rows flagged (one flag per row from the top): the caller
+    // wrote no other row since the last stretch except through the image's own calls.
+    void StretchSurface(const QImage& surface, std::span<const uint8_t> changedRows);
     // Paints at once what the last stretches changed.
     void RepaintChanged();
 
@@ -63,11 +67,21 @@ private:
     void LeaveFullScreen();
 
     QRect PictureRect() const;
-    // Stretches the surface onto target; returns the window region that changed.
-    QRegion StretchOnto(const QRect& target);
+    // Stretches the surface rows flagged (and any that StretchedPicture::Draw must draw again)
+    // onto target; returns the window region that changed.
+    QRegion StretchOnto(const QRect& target, std::span<const uint8_t> changedRows);
 
     QRect NoteRect() const;
     void UpdateNote();
+    void DrawNote(QPainter& painter, const QRect& target) const;
+
+    // On X11 the picture shows in a child window of its own (see ui/x11_picture.h).
+    void ShowOnX11(const QRegion& deviceBands);
+    void ShowWholePictureOnX11();
+    // Window rectangles as bands of picture rows, in device pixels.
+    QRegion DeviceBands(const QRegion& window) const;
+    class X11Picture* OnX11 = nullptr;
+    QRegion UnshownBands; // device bands of the picture stretched since they were last put on X11
 
     QString BriefNote, LastingNote;
     QTimer NoteTimer;

@@ -23,6 +23,9 @@ class QtWindows : public SessionWindows {
 public:
     uint8_t* const* RowTable() override { return Form1->xmg.RowTables[0].data(); }
     void Stretch() override { Form2->StretchSurface(Form1->xmg.Surfaces[0]); }
+    void StretchRows(std::span<const uint8_t> changedRows) override {
+        Form2->StretchSurface(Form1->xmg.Surfaces[0], changedRows);
+    }
     void RepaintChanged() override { Form2->RepaintChanged(); }
     void SetCaption(const std::string& caption) override {
         if (Form2) Form2->setWindowTitle(QString::fromStdString(caption));

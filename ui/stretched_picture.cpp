@@ -31,8 +31,7 @@ void StretchedPicture::Resize(QSize source, QSize size, qreal ratio) {
     Picture.setDevicePixelRatio(ratio);
     BuildMap(Columns, source.width(), size.width(), true);
     BuildMap(Rows, source.height(), size.height(), false);
-    Shown.assign(static_cast<std::size_t>(source.width()) * static_cast<std::size_t>(source.height()), 0);
-    ShownValid = false;
+    Complete = false;
 }
 
 void StretchedPicture::TakeColours(const QList<QRgb>& colours) {
@@ -40,27 +39,28 @@ void StretchedPicture::TakeColours(const QList<QRgb>& colours) {
     Lookup.fill(qRgb(0, 0, 0));
     const auto count = std::min<std::size_t>(Lookup.size(), static_cast<std::size_t>(colours.size()));
     for (std::size_t i = 0; i < count; ++i) Lookup[i] = colours[static_cast<qsizetype>(i)] | 0xFF000000u;
-    ShownValid = false;
+    Complete = false;
 }
 
-QRegion StretchedPicture::Draw(const QImage& surface, QSize size, qreal ratio) {
-    if (size.isEmpty() || surface.isNull()) return {};
+QRegion StretchedPicture::Draw(const QImage& surface, std::span<const uint8_t> changedRows, QSize size, qreal ratio) {
+    if (size.isEmpty() || surface.isNull()) {
+        Complete = false; // the rows flagged now are drawn with all the others next time
+        return {};
+    }
     if (size != Picture.size() || ratio != Picture.devicePixelRatio() || surface.size() != Source)
         Resize(surface.size(), size, ratio);
     // A shared, unchanged colour table compares equal at once.
     if (const QList<QRgb> colours = surface.colorTable(); colours != Colours) TakeColours(colours);
-
-    // Which surface rows changed: most frames of most games change only a part of the picture.
-    const auto sourceWidth = static_cast<std::size_t>(Source.width());
-    RowChanged.resize(static_cast<std::size_t>(Source.height()));
-    for (int row = 0; row < Source.height(); ++row) {
-        uchar* shown = Shown.data() + static_cast<std::size_t>(row) * sourceWidth;
-        const uchar* pixels = surface.constScanLine(row);
-        const bool changed = !ShownValid || std::memcmp(shown, pixels, sourceWidth) != 0;
-        if (changed) std::memcpy(shown, pixels, sourceWidth);
-        RowChanged[static_cast<std::size_t>(row)] = changed;
-    }
-    ShownValid = true;
+    // Writes through the image's own calls (and another image) give another key; the frames'
+    // writes through the row table do not, and come with their flags.
+    if (surface.cacheKey() != SurfaceKey) Complete = false;
+    const bool allRows = !Complete;
+    SurfaceKey = surface.cacheKey();
+    Complete = true;
+    const auto rowChanged = [&](int row) {
+        const auto index = static_cast<std::size_t>(row);
+        return allRows || (index < changedRows.size() && changedRows[index] != 0);
+    };
 
     const int width = size.width();
     const auto rowBytes = static_cast<std::size_t>(width) * sizeof(QRgb);
@@ -69,8 +69,7 @@ QRegion StretchedPicture::Draw(const QImage& surface, QSize size, qreal ratio) {
     QRegion changed;
     int bandTop = -1;
     for (int y = 0; y <= size.height(); ++y) {
-        const bool rowChanged = y < size.height() && RowChanged[static_cast<std::size_t>(Rows[static_cast<std::size_t>(y)])];
-        if (!rowChanged) {
+        if (y == size.height() || !rowChanged(Rows[static_cast<std::size_t>(y)])) {
             if (bandTop >= 0) changed += QRect(0, bandTop, width, y - bandTop);
             bandTop = -1;
             continue;

@@ -120,19 +120,31 @@ check_picture() {
   check 160 232 "#1C1C1C" "the first blanked line below the picture, index 0"
   check_at $((WIDTH / 2)) $((HEIGHT - 1)) "#1C1C1C" "the client area's bottom row: surface row 299, index 0"
 }
-# The first frames may take a while to show on a loaded machine: look again for up to 20 s.
-for attempt in $(seq 20); do
-  sleep 1
-  eval "$(client_geometry "$game")"
-  import -window root "$png" || fail "screenshot failed"
-  check_picture >"$work/check.txt"
-  [ "$status" = 0 ] && break
-done
-echo "display window client area ${WIDTH}x$HEIGHT at ($X,$Y)"
-cat "$work/check.txt"
-[ "$status" = 0 ] || { cat "$work/player.log"; exit 1; }
+# The picture on the screen. The first frames may take a while to show on a loaded machine: look
+# again for up to 20 s.
+expect_picture() {
+  for attempt in $(seq 20); do
+    sleep 1
+    eval "$(client_geometry "$game")"
+    import -window root "$png" || fail "screenshot failed"
+    check_picture >"$work/check.txt"
+    [ "$status" = 0 ] && break
+  done
+  echo "display window client area ${WIDTH}x$HEIGHT at ($X,$Y)"
+  cat "$work/check.txt"
+  [ "$status" = 0 ] || { cat "$work/player.log"; exit 1; }
+}
+expect_picture
 # Without a window manager the window has no frame: the 480 x 450 outer size is the client area.
 [ "$use_twm" = 1 ] || [ "${WIDTH}x$HEIGHT" = 480x450 ] || fail "display window is ${WIDTH}x$HEIGHT, not 480x450"
+
+# Resized while paused, with no frame run since, the window shows the picture at its new size.
+xdotool key F6
+sleep 0.5
+xdotool windowsize "$game" 560 525
+expect_picture
+[ "${WIDTH}x$HEIGHT" = 560x525 ] || fail "the paused display window is ${WIDTH}x$HEIGHT, not 560x525"
+xdotool key F6
 
 # File > Exit during the run: the run ends and the player exits with status 0.
 for _ in 1 2 3; do

@@ -1,6 +1,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include <cstring>
+#include <vector>
+
 #include "frontend/key_map.h"
 #include "frontend/surface.h"
 #include "ui/run_loop.h"
@@ -222,6 +225,36 @@ TEST_F(DisplayWindowPicture, EachFrameShowsTheSurfacesPixelsAndColoursOfThatMome
 
     surface.setColorTable(PatternSurface(40).colorTable()); // another palette, the same pixels
     Display->StretchSurface(surface);
+    EXPECT_EQ(Shown(), PainterStretch(surface, {480, 450}));
+}
+
+// Frames write through the row table, behind the image's back, and say which rows they wrote.
+TEST_F(DisplayWindowPicture, AFrameRedrawsTheRowsItFlagsAndAChangeThroughTheImageRedrawsAll) {
+    QImage surface = PatternSurface();
+    uchar* const pixels = surface.bits(); // as the row table holds them
+    const auto bytesPerLine = static_cast<std::size_t>(surface.bytesPerLine());
+    Display->show();
+    Display->resize(480, 450);
+    Display->StretchSurface(surface);
+    std::vector<uint8_t> flags(SurfaceHeight, 0);
+
+    // Rows at both ends and one in the middle, each stretched onto one or two window rows.
+    for (const int row : {0, 150, 299}) {
+        std::memset(pixels + static_cast<std::size_t>(row) * bytesPerLine, 200, SurfaceWidth);
+        flags[static_cast<std::size_t>(row)] = 1;
+    }
+    Display->StretchSurface(surface, flags);
+    EXPECT_EQ(Shown(), PainterStretch(surface, {480, 450}));
+
+    // An unflagged row is taken as unchanged...
+    const QImage before = surface.copy();
+    std::fill(flags.begin(), flags.end(), uint8_t{0});
+    pixels[10 * bytesPerLine] = 201;
+    Display->StretchSurface(surface, flags);
+    EXPECT_EQ(Shown(), PainterStretch(before, {480, 450}));
+    // ...unless the image was changed through its own calls since.
+    surface.setPixel(0, 20, 202);
+    Display->StretchSurface(surface, flags);
     EXPECT_EQ(Shown(), PainterStretch(surface, {480, 450}));
 }
 

@@ -1,6 +1,7 @@
 #include "emulation/tia/video/frame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "emulation/bus/register_addresses.h"
@@ -22,12 +23,20 @@ void SteerPaddle() {
     if (!(swcha & 0x80) && paddle < PaddleHighest) ++paddle;
 }
 
+// Per surface row from the top: whether the last frame changed it.
+uint8_t ChangedRows[SurfaceRows] = {};
+
+// The line goes into its row (visual row FrameLines - LineCounter) only where it differs from
+// what the row holds, and the row is marked changed then: a front end converts only those rows.
 void CopyLine(uint8_t* row) {
-    if (Machine.Tia.VblankOn) {
-        for (int32_t i = 0; i < 2 * VisiblePixels; ++i) row[i] = 0;
-        return;
-    }
-    for (int32_t x = 0; x < VisiblePixels; ++x) row[2 * x] = row[2 * x + 1] = LineBuffer[x];
+    uint8_t line[2 * VisiblePixels];
+    if (Machine.Tia.VblankOn)
+        std::fill(std::begin(line), std::end(line), uint8_t{0});
+    else
+        for (int32_t x = 0; x < VisiblePixels; ++x) line[2 * x] = line[2 * x + 1] = LineBuffer[x];
+    const bool changed = std::memcmp(row, line, sizeof line) != 0;
+    if (changed) std::memcpy(row, line, sizeof line);
+    ChangedRows[FrameLines - Machine.LineCounter] = changed ? 1 : 0;
 }
 
 // A halted CPU sleeps to the line end and restarts at cycle 0. An instruction can end past the
@@ -46,10 +55,6 @@ inline void EndDrawnLine() {
         Machine.CyclesInLine -= CyclesPerLine;
 }
 
-} // namespace
-
-namespace {
-
 RunStatus RunLines(uint8_t* as, uint8_t* const* rowTable) {
     ++Machine.FrameCounter;
     Machine.LineCounter = FrameLines;
@@ -58,6 +63,7 @@ RunStatus RunLines(uint8_t* as, uint8_t* const* rowTable) {
     as[SWCHB] = Machine.SwchbInput;
     as[INPT5] = Machine.Inpt5Input;
     if (Machine.FrameCounter % 4 == 0) SteerPaddle();
+    std::fill(std::begin(ChangedRows), std::end(ChangedRows), uint8_t{0});
 
     do {
         const RunStatus status = RenderLine();
@@ -81,6 +87,8 @@ RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable) {
     SyncTimer();
     return status;
 }
+
+std::span<const uint8_t> RowsChangedByLastFrame() { return ChangedRows; }
 
 void EndLine() { EndDrawnLine(); }
 

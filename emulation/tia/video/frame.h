@@ -2,14 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "emulation/core/machine.h"
 
 // Lines of a frame that no VSYNC write cuts short; LineCounter counts them down from here.
 inline constexpr int32_t FrameLines = 299;
 
+// Rows of the surface the frames are drawn into: a frame's n-th line (from 1) goes into visual
+// row n - 1, so the bottom row is never drawn.
+inline constexpr int32_t SurfaceRows = FrameLines + 1;
+
 // rowTable[k] addresses visual row 299 - k of a 320 x 300 surface of palette indices.
 RunStatus RunFrame(uint8_t* as, uint8_t* const* rowTable);
+
+// One flag per surface row from the top (SurfaceRows of them), for the last RunFrame: 1 where it
+// wrote bytes that the row did not hold, 0 elsewhere (rows it did not reach included).
+std::span<const uint8_t> RowsChangedByLastFrame();
 
 // What RunFrame draws each line with: RenderScanline, unless a test puts in its place a routine
 // that also checks it against a second renderer (nullptr puts RenderScanline back).
