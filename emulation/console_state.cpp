@@ -216,7 +216,7 @@ uint64_t CartridgeHash() {
 namespace Console {
 
 void SaveStateTo(std::span<uint8_t, Size> out) {
-    SyncTimer(); // already done at every line's end; a state never holds cycles still to count
+    SyncTimer(); // already done at every frame's end; a state never holds cycles still to count
     uint8_t* const state = out.data();
     std::memcpy(state + MagicOffset, Magic, sizeof Magic);
     Put(state + VersionOffset, Version);
