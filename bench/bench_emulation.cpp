@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bench/cartridge_run.h"
-#include "emulation/bus/register_addresses.h"
-#include "emulation/console_state.h"
-#include "emulation/measure.h"
-#include "frontend/rewind_ring.h"
+#include "bus/register_addresses.h"
+#include "tenbrook/console_state.h"
+#include "tenbrook/measure.h"
+#include "frontend/session/rewind_ring.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <string>
 
-#include "emulation/console.h"
-#include "frontend/key_map.h"
-#include "frontend/surface.h"
+#include "tenbrook/console.h"
+#include "frontend/input/key_map.h"
+#include "frontend/display/surface.h"
 
 namespace cartridge_run {
 

@@ -1,11 +1,11 @@
-#include "emulation/console.h"
+#include "tenbrook/console.h"
 
 #include <algorithm>
 
-#include "emulation/bus/cartridge.h"
-#include "emulation/core/machine.h"
-#include "emulation/tia/audio/samples.h"
-#include "emulation/tia/video/frame.h"
+#include "bus/cartridge.h"
+#include "core/machine.h"
+#include "tia/audio/samples.h"
+#include "tia/video/frame.h"
 
 static_assert(Console::SamplesPerFrame == SamplesPerFrame);
 static_assert(Console::SampleRate == OutputSampleRate);

@@ -1,4 +1,4 @@
-#include "emulation/console_state.h"
+#include "tenbrook/console_state.h"
 
 #include <algorithm>
 #include <array>
@@ -7,12 +7,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "emulation/bus/bank_schemes.h"
-#include "emulation/bus/riot.h"
-#include "emulation/console.h"
-#include "emulation/core/machine.h"
-#include "emulation/tia/video/registers.h"
-#include "emulation/tia/video/renderer.h"
+#include "bus/bank_schemes.h"
+#include "bus/riot.h"
+#include "tenbrook/console.h"
+#include "core/machine.h"
+#include "tia/video/registers.h"
+#include "tia/video/renderer.h"
 
 // A state holds MachineState and the AddressSpace image. What else the emulation keeps between
 // calls does not carry over from one frame to the next, so a state leaves it out:

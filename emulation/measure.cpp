@@ -1,14 +1,14 @@
-#include "emulation/measure.h"
+#include "tenbrook/measure.h"
 
 #include <cstring>
 
-#include "emulation/bus/bus.h"
-#include "emulation/bus/register_addresses.h"
-#include "emulation/bus/riot.h"
-#include "emulation/core/execution.h"
-#include "emulation/core/machine.h"
-#include "emulation/tia/video/frame.h"
-#include "emulation/tia/video/renderer.h"
+#include "bus/bus.h"
+#include "bus/register_addresses.h"
+#include "bus/riot.h"
+#include "core/execution.h"
+#include "core/machine.h"
+#include "tia/video/frame.h"
+#include "tia/video/renderer.h"
 
 namespace Measure {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frontend/input_combiner.h"
-#include "frontend/key_map.h"
+#include "frontend/input/input_combiner.h"
+#include "frontend/input/key_map.h"
 
 namespace {
 

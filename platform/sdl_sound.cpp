@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "emulation/tia/audio/samples.h"
 
 namespace {
 
@@ -59,7 +58,7 @@ public:
     // allowed changes SDL converts for hardware that lacks the format.
     bool Open() {
         SDL_AudioSpec want{};
-        want.freq = OutputSampleRate;
+        want.freq = static_cast<int>(SoundFormat{}.SamplesPerSec);
         want.format = AUDIO_S8;
         want.channels = 2;
         want.samples = 256;

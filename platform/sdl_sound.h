@@ -1,7 +1,7 @@
 // The looping-buffer sound layer over SDL2's audio subsystem.
 #pragma once
 
-#include "emulation/tia/audio/sound_output.h"
+#include "tenbrook/looping_sound.h"
 
 // Opens the default output at 11025 Hz, 8-bit stereo with level 0 as silence; nullptr when SDL
 // has no device.

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "emulation/console.h"
-#include "emulation/core/host.h"
-#include "frontend/sound_stream.h"
+#include "tenbrook/console.h"
+#include "core/host.h"
+#include "frontend/sound/sound_stream.h"
 #include "platform/sdl_sound.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "frontend/game_session.h"
+#include "frontend/session/game_session.h"
 
 class SdlStreamSound final : public SessionSound {
 public:

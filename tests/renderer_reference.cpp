@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "emulation/bus/register_addresses.h"
-#include "emulation/bus/riot.h"
-#include "emulation/core/execution.h"
-#include "emulation/core/machine.h"
-#include "emulation/tia/video/renderer.h"
+#include "bus/register_addresses.h"
+#include "bus/riot.h"
+#include "core/execution.h"
+#include "core/machine.h"
+#include "tia/video/renderer.h"
 
 namespace reference {
 

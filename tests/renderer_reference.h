@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "emulation/core/run_status.h"
-#include "emulation/tia/video/beam.h"
+#include "tenbrook/run_status.h"
+#include "tia/video/beam.h"
 
 namespace reference {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/game_session.h"
-#include "frontend/surface.h"
+#include "frontend/session/game_session.h"
+#include "frontend/display/surface.h"
 
 namespace session_fakes {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "emulation/bus/bus.h"
-#include "emulation/bus/register_addresses.h"
-#include "emulation/core/machine.h"
-#include "emulation/tia/audio/samples.h"
-#include "emulation/tia/audio/tone.h"
+#include "bus/bus.h"
+#include "bus/register_addresses.h"
+#include "core/machine.h"
+#include "tia/audio/samples.h"
+#include "tia/audio/tone.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "emulation/bus/bank_schemes.h"
-#include "emulation/bus/bus.h"
-#include "emulation/core/machine.h"
+#include "bus/bank_schemes.h"
+#include "bus/bus.h"
+#include "core/machine.h"
 #include "test_cartridge_support.h"
 
 namespace {

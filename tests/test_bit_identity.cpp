@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "bench/cartridge_run.h"
-#include "emulation/core/machine.h"
+#include "core/machine.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "emulation/bus/bus.h"
-#include "emulation/bus/register_addresses.h"
-#include "emulation/core/machine.h"
+#include "bus/bus.h"
+#include "bus/register_addresses.h"
+#include "core/machine.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <initializer_list>
 #include <vector>
 
-#include "emulation/bus/bank_schemes.h"
-#include "emulation/bus/bus.h"
-#include "emulation/bus/register_addresses.h"
-#include "emulation/bus/riot.h"
-#include "emulation/core/execution.h"
-#include "emulation/core/machine.h"
+#include "bus/bank_schemes.h"
+#include "bus/bus.h"
+#include "bus/register_addresses.h"
+#include "bus/riot.h"
+#include "core/execution.h"
+#include "core/machine.h"
 #include "test_cartridge_support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "emulation/bus/bank_schemes.h"
-#include "emulation/bus/bus.h"
-#include "emulation/bus/cartridge.h"
-#include "emulation/core/machine.h"
+#include "bus/bank_schemes.h"
+#include "bus/bus.h"
+#include "bus/cartridge.h"
+#include "core/machine.h"
 #include "test_cartridge_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "emulation/bus/register_addresses.h"
-#include "frontend/key_map.h"
+#include "bus/register_addresses.h"
+#include "frontend/input/key_map.h"
 #include "test_carts_support.h"
 
 namespace {

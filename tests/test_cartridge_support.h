@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "emulation/core/host.h"
-#include "emulation/core/machine.h"
+#include "core/host.h"
+#include "core/machine.h"
 
 namespace cartridge_test {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "bench/cartridge_run.h"
-#include "emulation/console.h"
-#include "emulation/core/machine.h"
-#include "frontend/surface.h"
+#include "tenbrook/console.h"
+#include "core/machine.h"
+#include "frontend/display/surface.h"
 
 namespace carts_test {
 

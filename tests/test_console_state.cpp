@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "emulation/bus/bank_schemes.h"
-#include "emulation/bus/cartridge.h"
-#include "emulation/bus/riot.h"
-#include "emulation/console.h"
-#include "emulation/console_state.h"
-#include "emulation/core/machine.h"
-#include "emulation/tia/video/registers.h"
-#include "emulation/tia/video/renderer.h"
-#include "frontend/surface.h"
+#include "bus/bank_schemes.h"
+#include "bus/cartridge.h"
+#include "bus/riot.h"
+#include "tenbrook/console.h"
+#include "tenbrook/console_state.h"
+#include "core/machine.h"
+#include "tia/video/registers.h"
+#include "tia/video/renderer.h"
+#include "frontend/display/surface.h"
 #include "test_cartridge_support.h"
 
 namespace {

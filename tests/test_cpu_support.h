@@ -9,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "emulation/core/execution.h"
-#include "emulation/core/machine.h"
+#include "core/execution.h"
+#include "core/machine.h"
 
 namespace cpu_test {
 

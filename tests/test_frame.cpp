@@ -6,9 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include "frontend/surface.h"
+#include "frontend/display/surface.h"
 #include "test_render_support.h"
-#include "emulation/tia/video/frame.h"
+#include "tia/video/frame.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "frontend/frame_pacing.h"
-#include "frontend/player_options.h"
+#include "frontend/session/frame_pacing.h"
+#include "frontend/options/player_options.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "emulation/console_state.h"
-#include "emulation/core/machine.h"
-#include "frontend/game_session.h"
-#include "frontend/key_map.h"
-#include "frontend/surface.h"
+#include "tenbrook/console_state.h"
+#include "core/machine.h"
+#include "frontend/session/game_session.h"
+#include "frontend/input/key_map.h"
+#include "frontend/display/surface.h"
 #include "session_fakes.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "emulation/core/machine.h"
-#include "frontend/game_session.h"
-#include "frontend/sound_stream.h"
-#include "frontend/surface.h"
+#include "core/machine.h"
+#include "frontend/session/game_session.h"
+#include "frontend/sound/sound_stream.h"
+#include "frontend/display/surface.h"
 #include "session_fakes.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "frontend/input_combiner.h"
-#include "frontend/key_map.h"
+#include "frontend/input/input_combiner.h"
+#include "frontend/input/key_map.h"
 #include "platform/sdl_gamepads.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/state_file.h"
+#include "frontend/files/state_file.h"
 #include "test_headless_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "emulation/core/host.h"
+#include "core/host.h"
 
 struct MessageRecordingHost : NullHost {
     void ShowMessage(const char* text) override { Messages.emplace_back(text); }

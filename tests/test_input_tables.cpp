@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/console_inputs.h"
-#include "frontend/key_map.h"
-#include "frontend/key_names.h"
-#include "frontend/player_keys.h"
+#include "frontend/input/console_inputs.h"
+#include "frontend/input/key_map.h"
+#include "frontend/input/key_names.h"
+#include "frontend/input/player_keys.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <tuple>
 
-#include "emulation/bus/register_addresses.h"
-#include "emulation/core/execution.h"
-#include "emulation/core/machine.h"
+#include "bus/register_addresses.h"
+#include "core/execution.h"
+#include "core/machine.h"
 
 namespace {
 

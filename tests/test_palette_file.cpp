@@ -12,7 +12,7 @@
 #include <future>
 #include <string>
 
-#include "frontend/palette_file.h"
+#include "frontend/files/palette_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "test_render_support.h"
-#include "emulation/tia/video/renderer.h"
+#include "tia/video/renderer.h"
 
 namespace {
 

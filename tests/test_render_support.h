@@ -6,10 +6,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "emulation/bus/bus.h"
-#include "emulation/bus/register_addresses.h"
-#include "emulation/bus/riot.h"
-#include "emulation/core/machine.h"
+#include "bus/bus.h"
+#include "bus/register_addresses.h"
+#include "bus/riot.h"
+#include "core/machine.h"
 
 namespace render_test {
 

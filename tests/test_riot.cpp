@@ -3,10 +3,10 @@
 #include <array>
 #include <vector>
 
-#include "emulation/bus/bus.h"
-#include "emulation/bus/register_addresses.h"
-#include "emulation/bus/riot.h"
-#include "emulation/core/machine.h"
+#include "bus/bus.h"
+#include "bus/register_addresses.h"
+#include "bus/riot.h"
+#include "core/machine.h"
 
 namespace {
 

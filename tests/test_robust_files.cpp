@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "emulation/bus/bank_schemes.h"
-#include "emulation/bus/cartridge.h"
-#include "emulation/console.h"
-#include "emulation/core/host.h"
-#include "emulation/core/machine.h"
-#include "frontend/key_map.h"
+#include "bus/bank_schemes.h"
+#include "bus/cartridge.h"
+#include "tenbrook/console.h"
+#include "core/host.h"
+#include "core/machine.h"
+#include "frontend/input/key_map.h"
 #include "test_carts_support.h"
 #include "test_host_support.h"
 

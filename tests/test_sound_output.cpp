@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "emulation/core/host.h"
+#include "core/host.h"
 #include "test_host_support.h"
-#include "emulation/core/machine.h"
-#include "emulation/tia/audio/samples.h"
-#include "emulation/tia/audio/sound_output.h"
+#include "core/machine.h"
+#include "tia/audio/samples.h"
+#include "tia/audio/sound_output.h"
 
 namespace {
 

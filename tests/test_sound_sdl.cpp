@@ -12,11 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "emulation/core/host.h"
-#include "emulation/core/machine.h"
+#include "core/host.h"
+#include "core/machine.h"
 #include "platform/sdl_sound.h"
-#include "emulation/tia/audio/samples.h"
-#include "emulation/tia/audio/sound_output.h"
+#include "tia/audio/samples.h"
+#include "tia/audio/sound_output.h"
 
 namespace {
 

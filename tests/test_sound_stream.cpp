@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frontend/sound_stream.h"
+#include "frontend/sound/sound_stream.h"
 
 namespace {
 

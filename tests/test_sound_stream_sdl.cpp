@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "emulation/core/machine.h"
-#include "emulation/tia/audio/sound_output.h"
-#include "frontend/game_session.h"
-#include "frontend/surface.h"
+#include "core/machine.h"
+#include "tia/audio/sound_output.h"
+#include "frontend/session/game_session.h"
+#include "frontend/display/surface.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_stream_sound.h"
 #include "session_fakes.h"

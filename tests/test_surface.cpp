@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "frontend/surface.h"
+#include "frontend/display/surface.h"
 
 namespace {
 

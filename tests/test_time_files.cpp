@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "bench/cartridge_run.h"
-#include "emulation/console.h"
-#include "emulation/console_state.h"
-#include "emulation/core/machine.h"
-#include "frontend/player_options.h"
-#include "frontend/recording.h"
-#include "frontend/rewind_ring.h"
-#include "frontend/sha256.h"
-#include "frontend/state_file.h"
-#include "frontend/state_folder.h"
-#include "frontend/surface.h"
+#include "tenbrook/console.h"
+#include "tenbrook/console_state.h"
+#include "core/machine.h"
+#include "frontend/options/player_options.h"
+#include "frontend/files/recording.h"
+#include "frontend/session/rewind_ring.h"
+#include "frontend/files/sha256.h"
+#include "frontend/files/state_file.h"
+#include "frontend/files/state_folder.h"
+#include "frontend/display/surface.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "emulation/console.h"
-#include "frontend/key_map.h"
-#include "frontend/png_writer.h"
-#include "frontend/recording.h"
-#include "frontend/sound_stream.h"
-#include "frontend/state_file.h"
-#include "frontend/state_folder.h"
-#include "frontend/surface.h"
+#include "tenbrook/console.h"
+#include "frontend/input/key_map.h"
+#include "frontend/files/png_writer.h"
+#include "frontend/files/recording.h"
+#include "frontend/sound/sound_stream.h"
+#include "frontend/files/state_file.h"
+#include "frontend/files/state_folder.h"
+#include "frontend/display/surface.h"
 #include "tools/headless_options.h"
 #include "tools/wav_writer.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frontend/console_inputs.h"
-#include "frontend/text_builder.h"
+#include "frontend/input/console_inputs.h"
+#include "frontend/options/text_builder.h"
 
 namespace {
 

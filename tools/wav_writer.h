@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "emulation/tia/audio/samples.h"
+#include "tia/audio/samples.h"
 
 inline constexpr uint32_t WavSampleRate = OutputSampleRate;
 inline constexpr uint16_t WavChannels = 2;

@@ -14,7 +14,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "frontend/key_map.h"
+#include "frontend/input/key_map.h"
 #include "ui/file_drop.h"
 #include "ui/main_window.h"
 #include "ui/player_keys.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <optional>
 
-#include "frontend/key_map.h"
-#include "frontend/key_names.h"
+#include "frontend/input/key_map.h"
+#include "frontend/input/key_names.h"
 #include "ui/keyboard_dialog.h"
 #include "ui/main_window.h"
 #include "ui/settings.h"

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <array>
 
-#include "frontend/key_map.h"
-#include "frontend/key_names.h"
+#include "frontend/input/key_map.h"
+#include "frontend/input/key_names.h"
 #include "ui/input_options.h"
 #include "ui/qt_keys.h"
 

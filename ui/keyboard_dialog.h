@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "frontend/key_map.h"
+#include "frontend/input/key_map.h"
 
 class QLabel;
 class QPushButton;

@@ -11,7 +11,7 @@
 #include <exception>
 #include <string>
 
-#include "frontend/player_options.h"
+#include "frontend/options/player_options.h"
 #include "platform/sdl_gamepads.h"
 #include "platform/sdl_sound.h"
 #include "ui/about_box.h"

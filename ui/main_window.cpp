@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "frontend/key_map.h"
+#include "frontend/input/key_map.h"
 #include "ui/about_box.h"
 #include "ui/catalogue.h"
 #include "ui/catalogue_hints.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/game_session.h"
+#include "frontend/session/game_session.h"
 #include "ui/ximage3.h"
 
 class QAction;

@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "frontend/player_keys.h"
+#include "frontend/input/player_keys.h"
 #include "ui/display_window.h"
 #include "ui/qt_keys.h"
 #include "ui/run_loop.h"

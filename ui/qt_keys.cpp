@@ -2,7 +2,7 @@
 
 #include <Qt>
 
-#include "frontend/virtual_keys.h"
+#include "frontend/input/virtual_keys.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // done with Qt and SDL. The session (frontend/game_session.h) holds the run's rules.
 #pragma once
 
-#include "frontend/game_session.h"
-#include "frontend/player_options.h"
+#include "frontend/session/game_session.h"
+#include "frontend/options/player_options.h"
 
 // The sound output of the sessions started from now on (the stream unless told otherwise).
 void UseSoundMode(SoundMode mode);

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/png_writer.h"
+#include "frontend/files/png_writer.h"
 
 namespace {
 

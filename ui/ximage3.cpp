@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontend/palette_file.h"
-#include "frontend/surface.h"
+#include "frontend/files/palette_file.h"
+#include "frontend/display/surface.h"
 #include "ui/dialog_options.h"
 
 TXImage3::TXImage3(QWidget* owner, int count)

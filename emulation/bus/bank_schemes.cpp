@@ -1,8 +1,8 @@
-#include "emulation/bus/bank_schemes.h"
+#include "bus/bank_schemes.h"
 
 #include <cstring>
 
-#include "emulation/core/machine.h"
+#include "core/machine.h"
 
 namespace {
 

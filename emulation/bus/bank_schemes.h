@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "emulation/console.h"
+#include "tenbrook/console.h"
 
 uint8_t BankNone(uint32_t a, uint8_t d);
 uint8_t BankF8(uint32_t a, uint8_t d);

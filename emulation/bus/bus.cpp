@@ -1,7 +1,7 @@
-#include "emulation/bus/bus.h"
+#include "bus/bus.h"
 
-#include "emulation/core/machine.h"
-#include "emulation/tia/video/renderer.h"
+#include "core/machine.h"
+#include "tia/video/renderer.h"
 
 // Collision register N: bit 7 is latch 2N+1, bit 6 latch 2N; the read is also kept in the image.
 template <int N>

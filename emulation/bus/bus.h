@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "emulation/bus/register_addresses.h"
-#include "emulation/core/machine.h"
+#include "bus/register_addresses.h"
+#include "core/machine.h"
 
 using TiaWriteHandler = void (*)(uint8_t value);
 using TiaReadHandler = uint8_t (*)();

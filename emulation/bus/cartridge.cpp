@@ -1,4 +1,4 @@
-#include "emulation/bus/cartridge.h"
+#include "bus/cartridge.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "emulation/bus/bank_schemes.h"
-#include "emulation/bus/register_addresses.h"
-#include "emulation/core/host.h"
-#include "emulation/core/machine.h"
+#include "bus/bank_schemes.h"
+#include "bus/register_addresses.h"
+#include "core/host.h"
+#include "core/machine.h"
 
 const int32_t ChecksumsF8SC[] = {864975, 861679, 0};
 const int32_t Checksums3F[] = {910174, 839537, 876735, 861456, 912519, 806200, 0};

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "emulation/console.h"
-#include "emulation/core/machine.h"
+#include "tenbrook/console.h"
+#include "core/machine.h"
 
 // The load without messages or windows, from a file or from bytes in memory; a refused image
 // leaves the loaded cartridge, its window, scheme and PC as they were.

@@ -1,10 +1,10 @@
-#include "emulation/bus/riot.h"
+#include "bus/riot.h"
 
 #include <algorithm>
 
-#include "emulation/bus/bus.h"
-#include "emulation/bus/register_addresses.h"
-#include "emulation/core/machine.h"
+#include "bus/bus.h"
+#include "bus/register_addresses.h"
+#include "core/machine.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "emulation/core/machine.h"
+#include "core/machine.h"
 
 // Brings the timer's fields up to date with the cycles CountTimerCycles has gathered.
 void SyncTimer();

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "emulation/bus/bus.h"
-#include "emulation/core/execution.h"
-#include "emulation/core/handlers.h"
-#include "emulation/core/machine.h"
+#include "bus/bus.h"
+#include "core/execution.h"
+#include "core/handlers.h"
+#include "core/machine.h"
 
 namespace opcodes {
 

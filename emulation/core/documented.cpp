@@ -1,7 +1,7 @@
 // The 151 documented 6502 opcodes.
-#include "emulation/bus/register_addresses.h"
-#include "emulation/core/addressing.h"
-#include "emulation/core/handlers.h"
+#include "bus/register_addresses.h"
+#include "core/addressing.h"
+#include "core/handlers.h"
 
 using namespace opcodes;
 

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "emulation/core/machine.h"
+#include "core/machine.h"
 
 // Base cycles by opcode, from the opcode list, for the renderer to predict where the next
 // instruction ends; a handler charges its own as a constant (CyclesOf in handlers.h).
 inline constexpr uint8_t BaseCycleTable[256] = {
 #define OPCODE(opcode, handler, cycles) cycles,
-#include "emulation/core/opcode_list.def"
+#include "core/opcode_list.def"
 #undef OPCODE
 };
 

@@ -10,7 +10,7 @@
 using OpcodeHandlerFunction = void(uint8_t* as, uint32_t a);
 
 #define OPCODE(opcode, handler, cycles) OpcodeHandlerFunction handler;
-#include "emulation/core/opcode_list.def"
+#include "core/opcode_list.def"
 #undef OPCODE
 
 struct OpcodeRow {
@@ -21,7 +21,7 @@ struct OpcodeRow {
 
 inline constexpr OpcodeRow OpcodeRows[] = {
 #define OPCODE(opcode, handler, cycles) {opcode, #handler, cycles},
-#include "emulation/core/opcode_list.def"
+#include "core/opcode_list.def"
 #undef OPCODE
 };
 

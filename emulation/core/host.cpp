@@ -1,4 +1,4 @@
-#include "emulation/core/host.h"
+#include "core/host.h"
 
 static NullHost DefaultHost;
 static Host* ActiveHost = &DefaultHost;

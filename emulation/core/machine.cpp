@@ -1,9 +1,9 @@
-#include "emulation/core/machine.h"
+#include "core/machine.h"
 
 #include <cstring>
 
-#include "emulation/bus/register_addresses.h"
-#include "emulation/core/execution.h"
+#include "bus/register_addresses.h"
+#include "core/execution.h"
 
 MachineState Machine;
 alignas(64) uint8_t MemoryBlock[MemoryBlockSize];

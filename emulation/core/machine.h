@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "emulation/core/run_status.h"
+#include "tenbrook/run_status.h"
 
 // Memory block: the 13-bit AddressSpace image followed by the RomImage.
 inline constexpr std::size_t AddressSpaceSize = 0x2000;

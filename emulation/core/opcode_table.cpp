@@ -1,8 +1,8 @@
 // Dispatch by opcode byte, in the order of the opcode list.
 #include <iterator>
 
-#include "emulation/core/execution.h"
-#include "emulation/core/handlers.h"
+#include "core/execution.h"
+#include "core/handlers.h"
 
 namespace {
 
@@ -28,6 +28,6 @@ static_assert(SharedHandlersAgreeOnCycles(), "opcodes that share a handler have 
 
 const OpcodeHandler OpcodeTable[256] = {
 #define OPCODE(opcode, handler, cycles) handler,
-#include "emulation/core/opcode_list.def"
+#include "core/opcode_list.def"
 #undef OPCODE
 };

@@ -1,8 +1,8 @@
 // The 93 undocumented opcodes that do not jam.
 #include <type_traits>
 
-#include "emulation/core/addressing.h"
-#include "emulation/core/handlers.h"
+#include "core/addressing.h"
+#include "core/handlers.h"
 
 using namespace opcodes;
 

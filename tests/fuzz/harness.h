@@ -13,13 +13,13 @@
 #include <string>
 
 #include "bench/cartridge_run.h"
-#include "emulation/bus/bank_schemes.h"
-#include "emulation/bus/cartridge.h"
-#include "emulation/console.h"
-#include "emulation/core/machine.h"
-#include "emulation/tia/video/renderer.h"
-#include "frontend/key_map.h"
-#include "frontend/surface.h"
+#include "bus/bank_schemes.h"
+#include "bus/cartridge.h"
+#include "tenbrook/console.h"
+#include "core/machine.h"
+#include "tia/video/renderer.h"
+#include "frontend/input/key_map.h"
+#include "frontend/display/surface.h"
 
 namespace fuzz {
 

@@ -2,7 +2,7 @@
 #include <QGraphicsEffect>
 #include <QTest>
 
-#include "emulation/core/machine.h"
+#include "core/machine.h"
 #include "ui/run_loop.h"
 #include "ui_test_support.h"
 

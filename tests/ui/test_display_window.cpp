@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/key_map.h"
-#include "frontend/surface.h"
+#include "frontend/input/key_map.h"
+#include "frontend/display/surface.h"
 #include "ui/run_loop.h"
 #include "ui_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "emulation/core/machine.h"
+#include "core/machine.h"
 #include "ui/games_folder.h"
 #include "ui/run_loop.h"
 #include "ui_test_support.h"

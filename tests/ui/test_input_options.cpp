@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "frontend/key_map.h"
-#include "frontend/key_names.h"
+#include "frontend/input/key_map.h"
+#include "frontend/input/key_names.h"
 #include "ui/input_options.h"
 #include "ui/keyboard_dialog.h"
 #include "ui/qt_keys.h"

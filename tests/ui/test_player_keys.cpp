@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "emulation/core/machine.h"
-#include "frontend/surface.h"
+#include "core/machine.h"
+#include "frontend/display/surface.h"
 #include "ui/run_loop.h"
 #include "ui/settings.h"
 #include "ui_test_support.h"

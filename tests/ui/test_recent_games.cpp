@@ -3,7 +3,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "emulation/core/machine.h"
+#include "core/machine.h"
 #include "ui/recent_games.h"
 #include "ui/run_loop.h"
 #include "ui/settings.h"

@@ -1,10 +1,10 @@
 #include <QFileDialog>
 #include <QTest>
 
-#include "emulation/core/machine.h"
-#include "frontend/input_combiner.h"
-#include "frontend/surface.h"
-#include "emulation/tia/audio/sound_output.h"
+#include "core/machine.h"
+#include "frontend/input/input_combiner.h"
+#include "frontend/display/surface.h"
+#include "tia/audio/sound_output.h"
 #include "ui/run_loop.h"
 #include "ui_test_support.h"
 

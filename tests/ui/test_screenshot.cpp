@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "bench/cartridge_run.h"
-#include "emulation/core/machine.h"
+#include "core/machine.h"
 #include "ui/run_loop.h"
 #include "ui/screenshot.h"
 #include "ui_test_support.h"

@@ -10,10 +10,10 @@
 
 #include <filesystem>
 
-#include "emulation/console.h"
-#include "emulation/core/machine.h"
-#include "frontend/state_file.h"
-#include "frontend/state_folder.h"
+#include "tenbrook/console.h"
+#include "core/machine.h"
+#include "frontend/files/state_file.h"
+#include "frontend/files/state_folder.h"
 #include "ui/run_loop.h"
 #include "ui_test_support.h"
 

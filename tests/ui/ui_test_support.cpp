@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "emulation/core/machine.h"
-#include "frontend/key_map.h"
+#include "core/machine.h"
+#include "frontend/input/key_map.h"
 #include "ui/run_loop.h"
 #include "ui/settings.h"
 

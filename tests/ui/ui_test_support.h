@@ -15,8 +15,8 @@
 #include <utility>
 #include <memory>
 
-#include "emulation/core/machine.h"
-#include "emulation/tia/audio/sound_output.h"
+#include "core/machine.h"
+#include "tia/audio/sound_output.h"
 #include "ui/about_box.h"
 #include "ui/display_window.h"
 #include "ui/main_window.h"

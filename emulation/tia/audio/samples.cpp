@@ -1,9 +1,9 @@
-#include "emulation/tia/audio/samples.h"
+#include "tia/audio/samples.h"
 
 #include <algorithm>
 
-#include "emulation/core/machine.h"
-#include "emulation/tia/audio/tone.h"
+#include "core/machine.h"
+#include "tia/audio/tone.h"
 
 uint8_t SampleBuffer[SampleBufferBytes];
 

@@ -1,6 +1,6 @@
-#include "emulation/tia/audio/tone.h"
+#include "tia/audio/tone.h"
 
-#include "emulation/core/machine.h"
+#include "core/machine.h"
 
 namespace {
 

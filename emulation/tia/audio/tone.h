@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "emulation/bus/register_addresses.h"
-#include "emulation/core/machine.h"
+#include "bus/register_addresses.h"
+#include "core/machine.h"
 
 // One waveform step of one channel; row c of WaveformTable works on channel c.
 using WaveformStep = void (*)();

@@ -1,14 +1,14 @@
-#include "emulation/tia/video/frame.h"
+#include "tia/video/frame.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
-#include "emulation/bus/register_addresses.h"
-#include "emulation/bus/riot.h"
-#include "emulation/tia/audio/samples.h"
-#include "emulation/tia/video/beam.h"
-#include "emulation/tia/video/renderer.h"
+#include "bus/register_addresses.h"
+#include "bus/riot.h"
+#include "tia/audio/samples.h"
+#include "tia/video/beam.h"
+#include "tia/video/renderer.h"
 
 namespace {
 

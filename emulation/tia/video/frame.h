@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "emulation/core/machine.h"
+#include "core/machine.h"
 
 // Lines of a frame that no VSYNC write cuts short; LineCounter counts them down from here.
 inline constexpr int32_t FrameLines = 299;

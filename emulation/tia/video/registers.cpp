@@ -1,9 +1,9 @@
-#include "emulation/tia/video/registers.h"
+#include "tia/video/registers.h"
 
-#include "emulation/bus/bus.h"
-#include "emulation/bus/register_addresses.h"
-#include "emulation/core/machine.h"
-#include "emulation/tia/video/renderer.h"
+#include "bus/bus.h"
+#include "bus/register_addresses.h"
+#include "core/machine.h"
+#include "tia/video/renderer.h"
 
 namespace {
 

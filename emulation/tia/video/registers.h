@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "emulation/tia/video/beam.h"
+#include "tia/video/beam.h"
 
 // Entry i is i with its bit order reversed.
 inline constexpr auto BitReverseTable = [] {

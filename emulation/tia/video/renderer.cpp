@@ -18,17 +18,17 @@
 //
 // tests/renderer_reference.cpp is the same line drawn pixel by pixel with the processor at each
 // instruction's pixel; the RendererReference tests hold the two together.
-#include "emulation/tia/video/renderer.h"
+#include "tia/video/renderer.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "emulation/bus/register_addresses.h"
-#include "emulation/bus/riot.h"
-#include "emulation/core/execution.h"
-#include "emulation/tia/video/registers.h"
+#include "bus/register_addresses.h"
+#include "bus/riot.h"
+#include "core/execution.h"
+#include "tia/video/registers.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "emulation/core/machine.h"
-#include "emulation/tia/video/beam.h"
+#include "core/machine.h"
+#include "tia/video/beam.h"
 
 // Room past pixel 159 for the part of an object that starts near the right edge; never read.
 inline constexpr int32_t ObjectMargin = 64;

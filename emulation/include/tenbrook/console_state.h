@@ -1,0 +1,74 @@
+// The layout of a console state (Console::SaveState and RestoreState), for the code that keeps
+// states: a fixed number of bytes, every number in it little-endian.
+//
+//   header   "TBST", the format version (u16), the cartridge's size (u32, Machine.Cart.RomSize)
+//            and its hash (u64, Fnv1a64 of those RomSize bytes of the RomImage)
+//   machine  the fields of MachineState one by one, handlers as indices into their tables
+//   memory   the 8 KB AddressSpace image: RAM, the chips' register images, the cartridge window
+//            with its current banks and cartridge RAM
+//   checksum u64, Fnv1a64 of every byte before it
+//
+// The cartridge image itself is not in a state: a state restores only onto the cartridge it was
+// saved with. A new layout gets a new version; the header's fields keep their places.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/machine.h"
+
+namespace StateFormat {
+
+inline constexpr uint8_t Magic[4] = {'T', 'B', 'S', 'T'};
+inline constexpr uint16_t Version = 1;
+
+inline constexpr std::size_t MagicOffset = 0;
+inline constexpr std::size_t VersionOffset = 4;
+inline constexpr std::size_t RomSizeOffset = 6;
+inline constexpr std::size_t RomHashOffset = 10;
+inline constexpr std::size_t HeaderSize = 18;
+
+// The machine's fields; console_state.cpp checks this against the fields it writes.
+inline constexpr std::size_t MachineOffset = HeaderSize;
+inline constexpr std::size_t MachineSize = 1183;
+inline constexpr std::size_t MemoryOffset = MachineOffset + MachineSize;
+inline constexpr std::size_t ChecksumOffset = MemoryOffset + AddressSpaceSize;
+inline constexpr std::size_t Size = ChecksumOffset + 8;
+
+// FNV-1a, 64 bits: the cartridge's hash and the trailing checksum.
+inline constexpr uint64_t FnvOffsetBasis = 0xcbf29ce484222325ull;
+constexpr uint64_t Fnv1a64(std::span<const uint8_t> bytes, uint64_t hash = FnvOffsetBasis) {
+    for (const uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
+    return hash;
+}
+
+} // namespace StateFormat
+
+namespace Console {
+
+// SaveState into a buffer the caller keeps, for a store of many states that allocates nothing
+// per state.
+void SaveStateTo(std::span<uint8_t, StateFormat::Size> out);
+
+// The bytes of the cartridge image loaded last, for naming it (a state file's or a recording's
+// cartridge); empty before any load.
+std::span<const uint8_t> CartridgeImage();
+
+} // namespace Console
+
+// The machine copied as it is in memory, for a store of recent states within one run (the
+// player's rewind): no layout, header or checksum, so that taking one costs two plain copies. A
+// snapshot is restored only in the process that took it, with the same cartridge loaded; it is
+// never written to a file.
+struct ConsoleSnapshot {
+    MachineState State;
+    uint8_t Memory[AddressSpaceSize];
+};
+
+namespace Console {
+
+void TakeSnapshot(ConsoleSnapshot& out);
+void RestoreSnapshot(const ConsoleSnapshot& snapshot);
+
+} // namespace Console
