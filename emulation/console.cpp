@@ -7,8 +7,6 @@
 #include "tia/audio/samples.h"
 #include "tia/video/frame.h"
 
-static_assert(Console::SamplesPerFrame == SamplesPerFrame);
-static_assert(Console::SampleRate == OutputSampleRate);
 static_assert(Console::SurfaceHeight == SurfaceRows);
 
 namespace Console {

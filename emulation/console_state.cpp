@@ -42,6 +42,11 @@ static_assert(sizeof(RiotState) == 32);
 static_assert(sizeof(ToneChannel) == 10 && sizeof(AudioState) == 24);
 static_assert(sizeof(CartridgeState) == 16);
 static_assert(sizeof(MachineState) == 1248);
+static_assert(MemorySize == AddressSpaceSize);
+// A snapshot holds the record and the memory as they are, in bytes suitably aligned for them.
+static_assert(sizeof(MachineState) == ConsoleSnapshot::MachineBytes);
+static_assert(alignof(MachineState) <= alignof(ConsoleSnapshot));
+static_assert(ConsoleSnapshot::MemoryBytes == AddressSpaceSize);
 
 // The handler tables whose indices a state stores in place of the pointers.
 constexpr std::array<TimerTickHandler, 4> TimerTicks{Tick1, Tick8, Tick64, Tick1024};
@@ -263,12 +268,12 @@ std::span<const uint8_t> CartridgeImage() {
 static_assert(std::is_trivially_copyable_v<MachineState>);
 
 void TakeSnapshot(ConsoleSnapshot& out) {
-    out.State = Machine;
+    std::memcpy(out.Record, &Machine, sizeof Machine);
     std::memcpy(out.Memory, AddressSpace, AddressSpaceSize);
 }
 
 void RestoreSnapshot(const ConsoleSnapshot& snapshot) {
-    Machine = snapshot.State;
+    std::memcpy(&Machine, snapshot.Record, sizeof Machine);
     std::memcpy(AddressSpace, snapshot.Memory, AddressSpaceSize);
 }
 

@@ -4,6 +4,8 @@
 // switch that the access causes.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <array>
 #include <cstdint>
 

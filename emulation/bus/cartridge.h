@@ -1,6 +1,8 @@
 // Cartridge loading and bank-scheme detection.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tenbrook/run_status.h"
+#include "tenbrook/timing.h"
 
 // The bank-switching scheme a load chose.
 enum class CartridgeScheme : uint8_t { None, F8, F6, F8SC, F6SC, FA, E0, Bank3F };
@@ -56,8 +57,8 @@ namespace Console {
 
 inline constexpr int SurfaceWidth = 320;
 inline constexpr int SurfaceHeight = 300;
-inline constexpr int SamplesPerFrame = 270;
-inline constexpr int SampleRate = 11025;
+inline constexpr int SamplesPerFrame = Timing::SamplesPerFrame;
+inline constexpr int SampleRate = Timing::SampleRate;
 inline constexpr std::size_t RamSize = 128;
 
 // Loads a cartridge image without any message or window: the file whole, or bytes already in
