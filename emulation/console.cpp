@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bus/bank_schemes.h"
 #include "bus/cartridge.h"
 #include "core/machine.h"
 #include "tia/audio/samples.h"
@@ -14,6 +15,14 @@ namespace Console {
 LoadResult LoadFile(const char* path) { return LoadCartridgeFile(path); }
 
 LoadResult LoadBytes(std::span<const uint8_t> image) { return LoadCartridgeBytes(image); }
+
+LoadResult LoadBytesWithScheme(std::span<const uint8_t> image, CartridgeScheme scheme) {
+    return LoadCartridgeBytesWithScheme(image, HandlerOf(scheme));
+}
+
+CartridgeScheme Scheme() { return SchemeOf(Machine.Cart.BankScheme); }
+
+void Clear() { ClearMachineForTesting(); }
 
 void StartRun() { StartEmulationRun(); }
 

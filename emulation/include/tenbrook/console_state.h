@@ -50,6 +50,13 @@ namespace Console {
 // per state.
 void SaveStateTo(std::span<uint8_t, StateFormat::Size> out);
 
+// What must hold of the machine between the frames of a run, whatever the cartridge does: the
+// positions, widths, motions and patterns the register writes give, and the beam's and the frame
+// driver's counters, inside the bands the renderer and the frame driver index and count with.
+// nullptr when they hold, else what is outside. RestoreState refuses a state outside the bands
+// of the registers and the beam.
+const char* OutsideBandsBetweenFrames();
+
 // The bytes of the cartridge image loaded last, for naming it (a state file's or a recording's
 // cartridge); empty before any load.
 std::span<const uint8_t> CartridgeImage();
