@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/cartridge_run.h"
-#include "bus/register_addresses.h"
+#include "tenbrook/register_addresses.h"
 #include "tenbrook/console_state.h"
 #include "tenbrook/measure.h"
 #include "frontend/session/rewind_ring.h"

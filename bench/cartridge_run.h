@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 
 #include "tenbrook/console.h"
+#include "tenbrook/fnv1a.h"
 #include "frontend/input/key_map.h"
 #include "frontend/display/surface.h"
 
@@ -66,12 +68,11 @@ inline void ApplyScriptedKeys(uint32_t frame) {
 inline ConsoleFrame RunFrameWithSound(uint8_t* const* rowTable) { return Console::RunFrame(CurrentInputs(), rowTable); }
 inline ConsoleFrame RunFrameWithSound(HeadlessSurface& surface) { return RunFrameWithSound(surface.RowTable); }
 
-// FNV-1a, 64 bits.
-struct Fnv1a64 {
-    uint64_t Value = 0xcbf29ce484222325ull;
+// FNV-1a, 64 bits, over pieces of any type in turn.
+struct RunningHash {
+    uint64_t Value = FnvOffsetBasis;
     void Add(const void* data, std::size_t size) {
-        const auto* p = static_cast<const uint8_t*>(data);
-        for (std::size_t i = 0; i < size; ++i) Value = (Value ^ p[i]) * 0x100000001b3ull;
+        Value = Fnv1a64(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size), Value);
     }
 };
 

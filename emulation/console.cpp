@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "bus/bank_schemes.h"
 #include "bus/cartridge.h"
 #include "core/machine.h"
 #include "tia/audio/samples.h"
 #include "tia/video/frame.h"
 
-static_assert(Console::SamplesPerFrame == SamplesPerFrame);
-static_assert(Console::SampleRate == OutputSampleRate);
 static_assert(Console::SurfaceHeight == SurfaceRows);
 
 namespace Console {
@@ -16,6 +15,14 @@ namespace Console {
 LoadResult LoadFile(const char* path) { return LoadCartridgeFile(path); }
 
 LoadResult LoadBytes(std::span<const uint8_t> image) { return LoadCartridgeBytes(image); }
+
+LoadResult LoadBytesWithScheme(std::span<const uint8_t> image, CartridgeScheme scheme) {
+    return LoadCartridgeBytesWithScheme(image, HandlerOf(scheme));
+}
+
+CartridgeScheme Scheme() { return SchemeOf(Machine.Cart.BankScheme); }
+
+void Clear() { ClearMachineForTesting(); }
 
 void StartRun() { StartEmulationRun(); }
 

@@ -10,6 +10,7 @@
 #include "bus/bank_schemes.h"
 #include "bus/riot.h"
 #include "tenbrook/console.h"
+#include "tenbrook/timing.h"
 #include "core/machine.h"
 #include "tia/video/registers.h"
 #include "tia/video/renderer.h"
@@ -42,6 +43,11 @@ static_assert(sizeof(RiotState) == 32);
 static_assert(sizeof(ToneChannel) == 10 && sizeof(AudioState) == 24);
 static_assert(sizeof(CartridgeState) == 16);
 static_assert(sizeof(MachineState) == 1248);
+static_assert(MemorySize == AddressSpaceSize);
+// A snapshot holds the record and the memory as they are, in bytes suitably aligned for them.
+static_assert(sizeof(MachineState) == ConsoleSnapshot::MachineBytes);
+static_assert(alignof(MachineState) <= alignof(ConsoleSnapshot));
+static_assert(ConsoleSnapshot::MemoryBytes == AddressSpaceSize);
 
 // The handler tables whose indices a state stores in place of the pointers.
 constexpr std::array<TimerTickHandler, 4> TimerTicks{Tick1, Tick8, Tick64, Tick1024};
@@ -166,11 +172,11 @@ bool OneOf(const T (&values)[N], T value) {
     return std::find(std::begin(values), std::end(values), value) != std::end(values);
 }
 
-// What the register writes and the beam can give between frames (the bands the run fuzz test
-// holds the machine to between frames). A state whose checksum is right but whose fields are not,
-// one made by hand, would otherwise take the renderer outside its buffers and tables: a width or
-// the playfield's base indexes them, and a motion, position or cycle count far out overflows the
-// beam's arithmetic.
+// What the register writes and the beam can give between frames, whatever a cartridge does. A
+// state whose checksum is right but whose fields are not, one made by hand, would otherwise take
+// the renderer outside its buffers and tables: a width or the playfield's base indexes them, and
+// a motion, position or cycle count far out overflows the beam's arithmetic. nullptr when the
+// machine is inside them, else what is outside.
 constexpr int32_t CycleBand = 160;
 constexpr int32_t PositionLimit = 512;
 
@@ -180,19 +186,37 @@ bool IsPlayerPattern(uint8_t copies, int32_t spacing, uint8_t pixelWidth) {
     });
 }
 
-bool WithinBands(const MachineState& m) {
+const char* OutsideStateBands(const MachineState& m) {
     const TiaState& t = m.Tia;
-    if (t.Playfield.RightBase != 0 && t.Playfield.RightBase != 5) return false;
+    if (t.Playfield.RightBase != 0 && t.Playfield.RightBase != 5) return "the playfield's right base not 0 or 5";
     for (const uint8_t width : {t.Ball.Width, t.Missile[0].Width, t.Missile[1].Width})
-        if (!OneOf(ObjectWidths, width)) return false;
+        if (!OneOf(ObjectWidths, width)) return "a ball or missile width not 1, 2, 4 or 8";
     if (!IsPlayerPattern(t.Player[0].Copies, t.Player[0].CopySpacing, t.Player[0].PixelWidth) ||
         !IsPlayerPattern(t.Player[1].Copies, t.Player[1].CopySpacing, t.Player[1].PixelWidth))
-        return false;
+        return "a player's copies, spacing and width not one of NUSIZ's patterns";
     for (const int32_t motion : {t.Ball.Motion, t.Player[0].Motion, t.Missile[0].Motion, t.Player[1].Motion, t.Missile[1].Motion})
-        if (motion < MotionOf(0x70) || motion > MotionOf(0x80)) return false;
+        if (motion < MotionOf(0x70) || motion > MotionOf(0x80)) return "a motion outside HMxx's values";
     for (const int32_t position : {t.Ball.Position, t.Player[0].Position, t.Missile[0].Position, t.Player[1].Position, t.Missile[1].Position})
-        if (position < 0 || position >= PositionLimit) return false;
-    return m.CyclesInLine >= -CycleBand && m.CyclesInLine <= CycleBand;
+        if (position < 0 || position >= PositionLimit) return "an object's position outside 0..511";
+    if (m.CyclesInLine < -CycleBand || m.CyclesInLine > CycleBand) return "CyclesInLine outside -160..160";
+    return nullptr;
+}
+
+// Between the frames of a run the frame driver's counters are in their bands too; a state is not
+// held to them, as it may be saved before a run has set them.
+constexpr int32_t NextPixelBand = 512;
+constexpr int32_t PaddleLeast = 33;
+constexpr int32_t PaddleMost = 220;
+
+const char* OutsideRunBands(const MachineState& m) {
+    if (const char* outside = OutsideStateBands(m)) return outside;
+    if (m.LineCounter < 0 || m.LineCounter > Timing::MostFrameLines) return "LineCounter outside 0..299";
+    if (m.NextCpuPixel < -NextPixelBand || m.NextCpuPixel > NextPixelBand) return "NextCpuPixel outside -512..512";
+    if (m.WsyncHalt != 0 && m.WsyncHalt != 0xFF) return "WsyncHalt not 0 or 0xFF";
+    if (m.Paddle0Position < PaddleLeast || m.Paddle0Position > PaddleMost) return "Paddle0Position outside 33..220";
+    if (m.Tia.ActivePriority != PriorityNormal && m.Tia.ActivePriority != PriorityPlayfieldFirst)
+        return "ActivePriority is neither priority table";
+    return nullptr;
 }
 
 // The cartridge's hash, kept with a copy of the bytes it was taken of. Every save and restore
@@ -248,12 +272,14 @@ bool RestoreState(std::span<const uint8_t> state) {
     MachineState restored{};
     FieldReader reader(bytes + MachineOffset);
     Fields(reader, restored);
-    if (reader.OutOfRange || !WithinBands(restored)) return false;
+    if (reader.OutOfRange || OutsideStateBands(restored) != nullptr) return false;
     restored.Cart.RomSize = romSize;
     Machine = restored;
     std::memcpy(AddressSpace, bytes + MemoryOffset, AddressSpaceSize);
     return true;
 }
+
+const char* OutsideBandsBetweenFrames() { return OutsideRunBands(Machine); }
 
 std::span<const uint8_t> CartridgeImage() {
     return {RomImage, std::min<std::size_t>(Machine.Cart.RomSize, RomImageSize)};
@@ -263,12 +289,12 @@ std::span<const uint8_t> CartridgeImage() {
 static_assert(std::is_trivially_copyable_v<MachineState>);
 
 void TakeSnapshot(ConsoleSnapshot& out) {
-    out.State = Machine;
+    std::memcpy(out.Record, &Machine, sizeof Machine);
     std::memcpy(out.Memory, AddressSpace, AddressSpaceSize);
 }
 
 void RestoreSnapshot(const ConsoleSnapshot& snapshot) {
-    Machine = snapshot.State;
+    std::memcpy(&Machine, snapshot.Record, sizeof Machine);
     std::memcpy(AddressSpace, snapshot.Memory, AddressSpaceSize);
 }
 

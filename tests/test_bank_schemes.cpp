@@ -154,7 +154,7 @@ TEST_F(BankSchemes, RamNeighboursOfTheHotSpotsSwitchNothing) {
 // The bus hands every write to TIA 0x3F to the scheme; only Bank3F may act on it, and only for
 // an STA zero page, so nothing else anywhere in the memory block changes.
 TEST_F(BankSchemes, TiaAddress3FWritesChangeNothingOutside3F) {
-    for (BankHandler scheme : {BankNone, BankF8, BankF6, BankF8SC, BankF6SC, BankFA, BankE0, Bank3F}) {
+    for (const BankHandler scheme : SchemeHandlers) {
         Start(scheme, 1);
         Machine.TraceBytes[0] = 0x8D; // STA absolute
         const auto before = Block();

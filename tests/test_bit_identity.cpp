@@ -53,7 +53,7 @@ protected:
 TEST_P(BitIdentity, PicturesSoundAndStatusesMatchTheRecording) {
     const RecordedRun& run = GetParam();
     ASSERT_TRUE(StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, run.Cartridge))) << run.Cartridge;
-    Fnv1a64 hash;
+    RunningHash hash;
     for (uint32_t frame = 1; frame <= Frames; ++frame) {
         ApplyScriptedKeys(frame);
         const ConsoleFrame output = RunFrameWithSound(Surface);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/machine.h"
 #include "tests/fuzz/harness.h"
 
 namespace {
@@ -41,7 +42,7 @@ void ReplayFolders(Body body, std::initializer_list<const char*> folders) {
 
 class FuzzReplay : public ::testing::Test {
 protected:
-    void SetUp() override { ClearMachineForTesting(); }
+    void SetUp() override { Console::Clear(); }
 };
 
 TEST_F(FuzzReplay, LoadInputsAreHandledSoundly) {
@@ -72,8 +73,8 @@ TEST_F(FuzzReplay, TheCommittedSeedsReachEverySchemeAndTheOpenFailure) {
             if (loaded.Loaded()) schemes.insert(loaded.Scheme);
             refused12k = refused12k || (input.size() == 12288 && !loaded.Loaded());
         }
-        for (std::size_t scheme = 0; scheme < SchemeHandlers.size(); ++scheme)
-            EXPECT_TRUE(schemes.count(static_cast<CartridgeScheme>(scheme))) << SchemeName(static_cast<CartridgeScheme>(scheme));
+        for (const CartridgeSchemeEntry& scheme : CartridgeSchemes)
+            EXPECT_TRUE(schemes.count(scheme.Scheme)) << scheme.Name;
         EXPECT_TRUE(refused12k);
         if (!run) {
             EXPECT_TRUE(tiny);

@@ -3,6 +3,7 @@
 // (The 100,000-frame runs with memory figures are tests/longrun/longrun.sh.)
 #include <gtest/gtest.h>
 
+#include "bus/bank_schemes.h"
 #include "test_carts_support.h"
 #include "tests/fuzz/harness.h"
 

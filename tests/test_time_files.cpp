@@ -18,7 +18,6 @@
 #include "bench/cartridge_run.h"
 #include "tenbrook/console.h"
 #include "tenbrook/console_state.h"
-#include "core/machine.h"
 #include "frontend/options/player_options.h"
 #include "frontend/files/recording.h"
 #include "frontend/session/rewind_ring.h"
@@ -67,7 +66,7 @@ TEST(Sha256, StandardVectors) {
 class StateFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        ClearMachineForTesting();
+        Console::Clear();
         Start("kernel");
     }
     static void Start(const char* name) {
@@ -307,7 +306,7 @@ TEST(Recordings, MalformedTextIsRefused) {
 }
 
 TEST(RewindRingTest, AfterThreeHundredFramesBackOneHundredIsFrameTwoHundred) {
-    ClearMachineForTesting();
+    Console::Clear();
     ASSERT_TRUE(cartridge_run::StartCartridge(cartridge_run::CartridgePath(TENBROOK_CARTRIDGE_DIR, "game")));
     static HeadlessSurface surface;
     RewindRing ring(250); // smaller than the run: the oldest frames go

@@ -7,6 +7,7 @@
 
 #include "frontend/input/console_inputs.h"
 #include "frontend/options/text_builder.h"
+#include "tenbrook/timing.h"
 
 namespace {
 
@@ -17,12 +18,18 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
              "       tenbrook-headless --help\n"
              "  --frames N    frames to run back to back (default 60, at most 4294967295)\n"
              "  --png FILE    surface after the last frame as a 320 x 300 RGB PNG\n"
-             "  --wav FILE    the sound of every frame run (PCM, 2 channels, 11025 Hz), as --sound says\n"
-             "  --sound loop  --wav writes each frame's 270-sample buffer, 8-bit unsigned levels 0..120\n"
+             "  --wav FILE    the sound of every frame run (PCM, 2 channels, ");
+    text.AddNumber(Timing::SampleRate);
+    text.Add(" Hz), as --sound says\n"
+             "  --sound loop  --wav writes each frame's ");
+    text.AddNumber(Timing::SamplesPerFrame);
+    text.Add("-sample buffer, 8-bit unsigned levels 0..120\n"
              "                (the default)\n"
              "  --sound stream\n"
              "                --wav writes the player's stream: each frame the samples of its own\n"
-             "                duration at the console's pace (a frame of no line: one 262-line\n"
+             "                duration at the console's pace (a frame of no line: one ");
+    text.AddNumber(Timing::OrdinaryFrameLines);
+    text.Add("-line\n"
              "                period), 16-bit signed, level x 256, silence at 0\n"
              "  --ram         print RAM 0x80-0xFF after the last frame as 256 lower-case hex digits\n"
              "  --key F:down:K, --key F:up:K\n"
@@ -44,7 +51,9 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
              "The last output line is: frames=N status=S lines=L fps=R\n"
              "  N  frames run\n"
              "  S  how the last frame ended:\n"
-             "       0  it ran all 299 lines without a vertical sync\n"
+             "       0  it ran all ");
+    text.AddNumber(Timing::MostFrameLines);
+    text.Add(" lines without a vertical sync\n"
              "       4  it ended at a VSYNC write (bit 1 set), the normal end of a game's frame\n"
              "      -1  the processor is jammed on a JAM opcode; every later frame stops there\n"
              "  L  lines the last frame drew before it ended\n"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tia/audio/samples.h"
+#include "tenbrook/timing.h"
 
-inline constexpr uint32_t WavSampleRate = OutputSampleRate;
+inline constexpr uint32_t WavSampleRate = Timing::SampleRate;
 inline constexpr uint16_t WavChannels = 2;
 inline constexpr uint16_t WavBitsPerSample = 8;
 inline constexpr std::size_t WavHeaderSize = 44;

@@ -76,9 +76,3 @@ CartridgeScheme SchemeOf(SchemeHandler handler) {
         if (SchemeHandlers[i] == handler) return static_cast<CartridgeScheme>(i);
     return CartridgeScheme::None;
 }
-
-const char* SchemeName(CartridgeScheme scheme) {
-    constexpr const char* Names[] = {"none", "F8", "F6", "F8SC", "F6SC", "FA", "E0", "3F"};
-    const auto index = static_cast<std::size_t>(scheme);
-    return index < std::size(Names) ? Names[index] : "none";
-}

@@ -4,6 +4,8 @@
 // switch that the access causes.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <array>
 #include <cstdint>
 
@@ -23,8 +25,10 @@ inline constexpr uint32_t Bank3FSwitchAddress = 0x3F;
 inline constexpr uint8_t OpcodeStaZeroPage = 0x85;
 
 using SchemeHandler = uint8_t (*)(uint32_t a, uint8_t d);
-// The handler of each scheme, in the order of CartridgeScheme.
-inline constexpr std::array<SchemeHandler, 8> SchemeHandlers{BankNone, BankF8,   BankF6, BankF8SC,
-                                                             BankF6SC, BankFA,   BankE0, Bank3F};
+// The handler of each scheme, in the order of CartridgeSchemes.
+inline constexpr std::array<SchemeHandler, CartridgeSchemeCount> SchemeHandlers{
+    BankNone, BankF8, BankF6, BankF8SC, BankF6SC, BankFA, BankE0, Bank3F};
+// The handler of a scheme.
+constexpr SchemeHandler HandlerOf(CartridgeScheme scheme) { return SchemeHandlers[static_cast<std::size_t>(scheme)]; }
 // The scheme whose handler this is (None for one that is not a scheme's).
 CartridgeScheme SchemeOf(SchemeHandler handler);

@@ -1,6 +1,8 @@
 // Data reads and writes of the 6507, decoded on A12, A9 and A7 like the console.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 
 #include "bus/register_addresses.h"

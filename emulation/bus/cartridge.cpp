@@ -122,12 +122,8 @@ namespace {
 
 LoadResult Refused(LoadOutcome outcome) { return LoadResult{outcome, CartridgeScheme::None, 0}; }
 
-// Accepts or refuses the n bytes in the staging buffer; an accepted image becomes the cartridge.
-LoadResult AcceptStaging(std::size_t n) {
-    const uint32_t sum = ByteSum(Staging, n);
-    const BankHandler scheme = SchemeFor(n, sum);
-    if (scheme == nullptr) return Refused(LoadOutcome::UnsupportedSize);
-
+// The n bytes in the staging buffer, of this sum, become the cartridge in this scheme.
+LoadResult Install(std::size_t n, uint32_t sum, BankHandler scheme) {
     // Bytes beyond n keep what an earlier load left in the RomImage.
     std::memcpy(RomImage, Staging, n);
     Machine.Cart.RomChecksum = sum;
@@ -137,6 +133,14 @@ LoadResult AcceptStaging(std::size_t n) {
     Machine.Cpu.PC = static_cast<uint16_t>((AddressSpace[ResetVector] | AddressSpace[ResetVector + 1] << 8) & 0x1FFF);
     Machine.TraceIndex = 0;
     return LoadResult{LoadOutcome::Loaded, SchemeOf(scheme), n};
+}
+
+// Accepts or refuses the n bytes in the staging buffer; an accepted image becomes the cartridge.
+LoadResult AcceptStaging(std::size_t n) {
+    const uint32_t sum = ByteSum(Staging, n);
+    const BankHandler scheme = SchemeFor(n, sum);
+    if (scheme == nullptr) return Refused(LoadOutcome::UnsupportedSize);
+    return Install(n, sum, scheme);
 }
 
 } // namespace
@@ -154,6 +158,15 @@ LoadResult LoadCartridgeBytes(std::span<const uint8_t> image) {
     const std::size_t n = std::min(image.size(), RomImageSize);
     if (n > 0) std::memcpy(Staging, image.data(), n);
     return AcceptStaging(n);
+}
+
+LoadResult LoadCartridgeBytesWithScheme(std::span<const uint8_t> image, BankHandler scheme) {
+    const std::size_t n = image.size();
+    // Any size the loader takes, and 12 KB whatever its sum.
+    if (n == 0 || n > RomImageSize || (SchemeFor(n, 0) == nullptr && n != 0x3000))
+        return Refused(LoadOutcome::UnsupportedSize);
+    std::memcpy(Staging, image.data(), n);
+    return Install(n, ByteSum(Staging, n), scheme);
 }
 
 const char* LoadFailureMessage(LoadOutcome outcome) {

@@ -1,6 +1,8 @@
 // Cartridge loading and bank-scheme detection.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,6 +14,8 @@
 // leaves the loaded cartridge, its window, scheme and PC as they were.
 LoadResult LoadCartridgeFile(const char* fileName);
 LoadResult LoadCartridgeBytes(std::span<const uint8_t> image);
+// An image of an accepted size in this scheme, whatever its byte sum.
+LoadResult LoadCartridgeBytesWithScheme(std::span<const uint8_t> image, BankHandler scheme);
 
 // The design's load for its callers: stops the sound and the pacing timer, loads, then shows the
 // failure's message or the display window through the host. Returns 0 on success, 1 on failure

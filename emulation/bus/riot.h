@@ -1,6 +1,8 @@
 // RIOT ports and interval timer.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 
 #include "core/machine.h"

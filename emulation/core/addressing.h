@@ -7,6 +7,8 @@
 // forms the address; operands always come from the image at a + 1 and a + 2, never from PC.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 
 #include "bus/bus.h"

@@ -1,6 +1,8 @@
 // Instruction dispatch, cycle accounting and the flag helpers shared by all opcode handlers.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>

@@ -4,6 +4,8 @@
 // handlers, opcode_table.cpp puts them in the OpcodeTable.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 #include <string_view>
 

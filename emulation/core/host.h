@@ -1,6 +1,8 @@
 // The narrow seam through which the emulation asks the front end for what it cannot do itself.
 #pragma once
 
+#include "internal/boundary.h"
+
 class Host {
 public:
     virtual ~Host() = default;

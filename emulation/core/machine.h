@@ -1,6 +1,8 @@
 // The one emulated console: its state record and its memory block.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstddef>
 #include <cstdint>
 

@@ -19,6 +19,19 @@ public:
             if (c == '\n') LineStart = Length;
         }
     }
+    // A whole number in decimal.
+    constexpr void AddNumber(long long number) {
+        if (number < 0) Add("-");
+        unsigned long long magnitude = number < 0 ? 0ull - static_cast<unsigned long long>(number)
+                                                  : static_cast<unsigned long long>(number);
+        char digits[20] = {};
+        std::size_t count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        while (count > 0) Add(std::string_view(&digits[--count], 1));
+    }
     // Spaces up to column of the current line, at least one.
     constexpr void PadTo(std::size_t column) {
         do Add(" ");

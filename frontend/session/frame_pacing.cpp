@@ -4,12 +4,10 @@ namespace {
 
 constexpr int64_t NanosecondsPerSecond = 1'000'000'000;
 
-int64_t FrameClocks(int32_t lines) { return (lines > 0 ? lines : EmptyFrameLines) * ColourClocksPerLine; }
-
 } // namespace
 
 std::chrono::nanoseconds FrameDuration(int32_t lines) {
-    return std::chrono::nanoseconds(FrameClocks(lines) * NanosecondsPerSecond / ColourClockHz);
+    return std::chrono::nanoseconds(Timing::FrameClocks(lines) * NanosecondsPerSecond / ColourClockHz);
 }
 
 void FramePacer::Start(PacingClock::time_point now) {
@@ -18,7 +16,7 @@ void FramePacer::Start(PacingClock::time_point now) {
 }
 
 PacingClock::time_point FramePacer::FrameDone(int32_t lines, PacingClock::time_point now) {
-    const int64_t scaled = FrameClocks(lines) * NanosecondsPerSecond + Remainder_;
+    const int64_t scaled = Timing::FrameClocks(lines) * NanosecondsPerSecond + Remainder_;
     Deadline_ += std::chrono::nanoseconds(scaled / ColourClockHz);
     Remainder_ = scaled % ColourClockHz;
     if (now - Deadline_ > MostFramesBehind * FrameDuration(EmptyFrameLines)) Start(now);

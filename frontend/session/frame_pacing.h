@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "tia/video/beam.h"
+#include "tenbrook/timing.h"
 
 enum class PacingMode {
     Console, // every frame waits until its deadline on the console's time line (the default)
@@ -15,11 +15,10 @@ enum class PacingMode {
 
 using PacingClock = std::chrono::steady_clock;
 
-inline constexpr int64_t ColourClockHz = 3579545;
-inline constexpr int64_t ColourClocksPerLine = ClocksPerLine;
-// A frame that runs no line (a jammed CPU, or two VSYNCs in one line) lasts one ordinary frame,
-// so such a cartridge is paced like any other instead of spinning.
-inline constexpr int32_t EmptyFrameLines = 262;
+inline constexpr int64_t ColourClockHz = Timing::ColourClockHz;
+inline constexpr int64_t ColourClocksPerLine = Timing::ClocksPerLine;
+// The lines a frame that runs no line counts for (Timing::FrameClocks).
+inline constexpr int32_t EmptyFrameLines = Timing::OrdinaryFrameLines;
 // Further behind than this (a stall, a modal dialog), the time line restarts from now instead of
 // catching up in a burst.
 inline constexpr int32_t MostFramesBehind = 3;

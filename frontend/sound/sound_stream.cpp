@@ -3,8 +3,7 @@
 #include <algorithm>
 
 int StreamSampleClock::SamplesFor(int32_t lines) {
-    const int64_t clocks = (lines > 0 ? lines : EmptyFrameLines) * ColourClocksPerLine;
-    const int64_t scaled = clocks * StreamSampleRate + Remainder_;
+    const int64_t scaled = Timing::FrameClocks(lines) * StreamSampleRate + Remainder_;
     Remainder_ = scaled % ColourClockHz;
     return static_cast<int>(scaled / ColourClockHz);
 }

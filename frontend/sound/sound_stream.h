@@ -11,7 +11,7 @@
 
 #include "frontend/session/frame_pacing.h"
 
-inline constexpr int64_t StreamSampleRate = 11025;
+inline constexpr int64_t StreamSampleRate = Timing::SampleRate;
 
 // The samples a frame of `lines` lines lasts at 11025 Hz (L x 228 / 3,579,545 s), the fraction
 // carried to the next frame, so that the stream never drifts from the console's time line. A frame

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,12 +13,12 @@
 #include <initializer_list>
 #include <string>
 
+#include <vector>
+
 #include "bench/cartridge_run.h"
-#include "bus/bank_schemes.h"
-#include "bus/cartridge.h"
 #include "tenbrook/console.h"
-#include "core/machine.h"
-#include "tia/video/renderer.h"
+#include "tenbrook/console_state.h"
+#include "tenbrook/measure.h"
 #include "frontend/input/key_map.h"
 #include "frontend/display/surface.h"
 
@@ -54,59 +55,42 @@ inline bool OneOf(long v, std::initializer_list<long> allowed) {
 }
 
 // Positions, indices and counters that the renderer and the frame driver index with or compare
-// against must stay inside these bands between frames.
-inline const char* CheckMachineBounds() {
-    const MachineState& m = Machine;
-    const TiaState& t = m.Tia;
-    if (m.LineCounter < 0 || m.LineCounter > 299) return Violation("LineCounter outside 0..299", m.LineCounter);
-    if (m.CyclesInLine < -160 || m.CyclesInLine > 160) return Violation("CyclesInLine outside -160..160", m.CyclesInLine);
-    if (m.NextCpuPixel < -512 || m.NextCpuPixel > 512) return Violation("NextCpuPixel outside -512..512", m.NextCpuPixel);
-    if (!OneOf(m.WsyncHalt, {0, 0xFF})) return Violation("WsyncHalt not 0 or 0xFF", m.WsyncHalt);
-    if (m.Paddle0Position < 33 || m.Paddle0Position > 220) return Violation("Paddle0Position outside 33..220", m.Paddle0Position);
-    const struct { const char* name; int32_t pos; } positions[] = {
-        {"PosBl outside 0..511", t.Ball.Position}, {"PosP0 outside 0..511", t.Player[0].Position}, {"PosM0 outside 0..511", t.Missile[0].Position},
-        {"PosP1 outside 0..511", t.Player[1].Position}, {"PosM1 outside 0..511", t.Missile[1].Position}};
-    for (const auto& p : positions)
-        if (p.pos < 0 || p.pos > 511) return Violation(p.name, p.pos);
-    if (!OneOf(t.Playfield.RightBase, {0, 5})) return Violation("PfRightBase not 0 or 5", t.Playfield.RightBase);
-    if (t.ActivePriority != PriorityNormal && t.ActivePriority != PriorityPlayfieldFirst)
-        return Violation("ActivePriority is neither priority table", 0);
-    for (uint8_t w : {t.Ball.Width, t.Missile[0].Width, t.Missile[1].Width})
-        if (!OneOf(w, {1, 2, 4, 8})) return Violation("ball or missile width not 1, 2, 4 or 8", w);
-    for (uint8_t w : {t.Player[0].PixelWidth, t.Player[1].PixelWidth})
-        if (!OneOf(w, {1, 2, 4})) return Violation("player pixel width not 1, 2 or 4", w);
-    for (uint8_t c : {t.Player[0].Copies, t.Player[1].Copies})
-        if (c < 1 || c > 3) return Violation("player copies outside 1..3", c);
-    for (int32_t s : {t.Player[0].CopySpacing, t.Player[1].CopySpacing})
-        if (!OneOf(s, {0, 16, 32, 64})) return Violation("copy spacing not 0, 16, 32 or 64", s);
-    return nullptr;
-}
+// against must stay inside their bands between frames.
+inline const char* CheckMachineBounds() { return Console::OutsideBandsBetweenFrames(); }
 
 // fuzz_load: any file contents through the console's loads, from a file and from memory.
-// Before each load the machine holds a "previous cartridge" of marker bytes, so that what a
-// load must keep can be told from what it wrote.
+// Before each load the machine holds a "previous cartridge" of marker bytes that has run a few
+// instructions, so that what a load must keep can be told from what it wrote.
 inline constexpr uint8_t PreviousByte = 0xA5;
 
+struct PreviousCartridge {
+    std::vector<uint8_t> State;
+    std::vector<uint8_t> Image;
+};
+
+inline PreviousCartridge& Previous() {
+    static PreviousCartridge previous;
+    return previous;
+}
+
 inline void PutPreviousCartridge() {
-    ClearMachineForTesting();
-    std::memset(AddressSpace + CartridgeWindowBase, PreviousByte, 0x1000);
-    std::memset(RomImage, PreviousByte, RomImageSize);
-    Machine.Cart.BankScheme = BankF8;
-    Machine.Cart.RomChecksum = 0x1234567;
-    Machine.Cpu.PC = 0x1ABC;
-    Machine.TraceIndex = 42;
+    static const std::vector<uint8_t> image(8192, PreviousByte); // F8: LDA $A5 throughout
+    Console::Clear();
+    if (!Console::LoadBytes(image).Loaded()) std::abort();
+    Console::StartRun();
+    Measure::RunInstructions(3); // PC and the instruction trace away from where a load puts them
+    Previous().State = Console::SaveState();
+    const std::span<const uint8_t> loaded = Console::CartridgeImage();
+    Previous().Image.assign(loaded.begin(), loaded.end());
 }
 
 inline const char* CheckPreviousCartridgeKept() {
-    static uint8_t previous[MemoryBlockSize];
-    std::memset(previous, 0, sizeof previous);
-    std::memset(previous + CartridgeWindowBase, PreviousByte, 0x1000);
-    std::memset(previous + RomImageOffset, PreviousByte, RomImageSize);
-    if (std::memcmp(MemoryBlock, previous, MemoryBlockSize) != 0) return Violation("a rejected load changed the memory block", 0);
-    if (Machine.Cart.BankScheme != BankF8) return Violation("a rejected load changed the scheme", 0);
-    if (Machine.Cart.RomChecksum != 0x1234567) return Violation("a rejected load changed RomChecksum", Machine.Cart.RomChecksum);
-    if (Machine.Cpu.PC != 0x1ABC) return Violation("a rejected load changed PC", Machine.Cpu.PC);
-    if (Machine.TraceIndex != 42) return Violation("a rejected load changed TraceIndex", Machine.TraceIndex);
+    const std::span<const uint8_t> image = Console::CartridgeImage();
+    if (!std::equal(image.begin(), image.end(), Previous().Image.begin(), Previous().Image.end()))
+        return Violation("a rejected load changed the cartridge image", 0);
+    if (Console::Scheme() != CartridgeScheme::F8) return Violation("a rejected load changed the scheme", 0);
+    if (Console::SaveState() != Previous().State)
+        return Violation("a rejected load changed the machine (its registers, trace, window or scheme)", 0);
     return nullptr;
 }
 
@@ -121,21 +105,16 @@ inline const char* CheckLoad(const LoadResult& result, const uint8_t* data, std:
     }
     if (!accepted) return Violation("an image of an unsupported size was accepted", static_cast<long>(size));
     if (result.Size != size) return Violation("the load reports another size", static_cast<long>(result.Size));
-    uint32_t sum = 0;
-    for (std::size_t i = 0; i < size; ++i) sum += data[i];
-    if (Machine.Cart.RomChecksum != sum) return Violation("RomChecksum differs from the byte sum", Machine.Cart.RomChecksum);
-    if (std::memcmp(RomImage, data, size) != 0) return Violation("RomImage differs from the image", 0);
-    for (std::size_t i = size; i < RomImageSize; ++i)
-        if (RomImage[i] != PreviousByte) return Violation("a RomImage byte beyond the image changed", static_cast<long>(i));
-    const uint16_t vector = static_cast<uint16_t>(AddressSpace[0x1FFC] | AddressSpace[0x1FFD] << 8);
-    if (Machine.Cpu.PC != (vector & 0x1FFF)) return Violation("PC is not the reset vector", Machine.Cpu.PC);
-    if (Machine.TraceIndex != 0) return Violation("TraceIndex not cleared", Machine.TraceIndex);
-    const BankHandler s = Machine.Cart.BankScheme;
-    if (result.Scheme != SchemeOf(s)) return Violation("the load reports another scheme than it installed", 0);
-    const bool schemeFits = size == 2048 || size == 4096 ? s == BankNone
-                          : size == 8192                 ? s == BankF8 || s == BankF8SC || s == Bank3F || s == BankE0
-                          : size == 12288                ? s == BankFA
-                                                         : s == BankF6 || s == BankF6SC;
+    const std::span<const uint8_t> image = Console::CartridgeImage();
+    if (image.size() != size || !std::equal(image.begin(), image.end(), data))
+        return Violation("the cartridge image differs from the image", 0);
+    const CartridgeScheme s = Console::Scheme();
+    if (result.Scheme != s) return Violation("the load reports another scheme than it installed", 0);
+    using enum CartridgeScheme;
+    const bool schemeFits = size == 2048 || size == 4096 ? s == None
+                          : size == 8192                 ? s == F8 || s == F8SC || s == Bank3F || s == E0
+                          : size == 12288                ? s == FA
+                                                         : s == F6 || s == F6SC;
     if (!schemeFits) return Violation("the scheme does not fit the image size", static_cast<long>(size));
     return nullptr;
 }
@@ -183,17 +162,12 @@ inline const char* RunImageInput(const uint8_t* data, std::size_t size) {
     const std::size_t restSize = size - 1;
     for (uint32_t i = 0; i < imageSize; ++i) image[i] = restSize ? rest[i % restSize] : 0;
 
-    ClearMachineForTesting();
-    const LoadResult loaded = Console::LoadBytes({image, imageSize});
-    if (schemeChoice == 0) {
-        if (!loaded.Loaded()) return nullptr; // a rejected 12 KB image never runs
-    } else {
-        // A rejected 12 KB image leaves the RomImage alone: put it there to run it all the same.
-        if (!loaded.Loaded()) std::memcpy(RomImage, image, imageSize);
-        Machine.Cart.BankScheme = SchemeHandlers[static_cast<std::size_t>(schemeChoice - 1)];
-        FillStartingWindow(Machine.Cart.BankScheme, imageSize);
-    }
-    const BankHandler scheme = Machine.Cart.BankScheme;
+    Console::Clear();
+    const LoadResult loaded = schemeChoice == 0
+                                  ? Console::LoadBytes({image, imageSize})
+                                  : Console::LoadBytesWithScheme({image, imageSize}, CartridgeSchemes[schemeChoice - 1].Scheme);
+    if (!loaded.Loaded()) return nullptr; // a 12 KB image whose sum no list names runs only forced
+    const CartridgeScheme scheme = Console::Scheme();
 
     static HeadlessSurface surface;
     cartridge_run::StartRun();
@@ -207,7 +181,7 @@ inline const char* RunImageInput(const uint8_t* data, std::size_t size) {
         if (!OneOf(frame.Status, {StatusGoOn, StatusFrameEnd, StatusJammed}))
             return Violation("a frame ended with a status other than 0, 4 or -1", frame.Status);
         if (const char* v = CheckMachineBounds()) return v;
-        if (Machine.Cart.BankScheme != scheme) return Violation("the bank scheme changed during a run", 0);
+        if (Console::Scheme() != scheme) return Violation("the bank scheme changed during a run", 0);
     }
     return nullptr;
 }

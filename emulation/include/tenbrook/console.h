@@ -5,15 +5,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <vector>
 
 #include "tenbrook/run_status.h"
+#include "tenbrook/timing.h"
 
 // The bank-switching scheme a load chose.
 enum class CartridgeScheme : uint8_t { None, F8, F6, F8SC, F6SC, FA, E0, Bank3F };
-// "F8", "3F", ...; "none" for the plain 2 and 4 KB images.
-const char* SchemeName(CartridgeScheme scheme);
+
+// Every scheme with its name, in the order of CartridgeScheme: the one list of the schemes that
+// the loader's handlers, a state's scheme index, the fuzz targets and the tests follow.
+struct CartridgeSchemeEntry {
+    CartridgeScheme Scheme;
+    const char* Name; // "F8", "3F", ...; "none" for the plain 2 and 4 KB images
+};
+inline constexpr CartridgeSchemeEntry CartridgeSchemes[] = {
+    {CartridgeScheme::None, "none"}, {CartridgeScheme::F8, "F8"},     {CartridgeScheme::F6, "F6"},
+    {CartridgeScheme::F8SC, "F8SC"}, {CartridgeScheme::F6SC, "F6SC"}, {CartridgeScheme::FA, "FA"},
+    {CartridgeScheme::E0, "E0"},     {CartridgeScheme::Bank3F, "3F"},
+};
+inline constexpr std::size_t CartridgeSchemeCount = std::size(CartridgeSchemes);
+static_assert([] {
+    for (std::size_t i = 0; i < CartridgeSchemeCount; ++i)
+        if (static_cast<std::size_t>(CartridgeSchemes[i].Scheme) != i) return false;
+    return true;
+}());
+
+constexpr const char* SchemeName(CartridgeScheme scheme) {
+    const auto index = static_cast<std::size_t>(scheme);
+    return index < CartridgeSchemeCount ? CartridgeSchemes[index].Name : "none";
+}
 
 enum class LoadOutcome : uint8_t { Loaded, NotFound, UnsupportedSize };
 
@@ -56,14 +79,23 @@ namespace Console {
 
 inline constexpr int SurfaceWidth = 320;
 inline constexpr int SurfaceHeight = 300;
-inline constexpr int SamplesPerFrame = 270;
-inline constexpr int SampleRate = 11025;
+inline constexpr int SamplesPerFrame = Timing::SamplesPerFrame;
+inline constexpr int SampleRate = Timing::SampleRate;
 inline constexpr std::size_t RamSize = 128;
 
 // Loads a cartridge image without any message or window: the file whole, or bytes already in
 // memory. A refused image leaves the loaded cartridge, its banks and PC as they were.
 LoadResult LoadFile(const char* path);
 LoadResult LoadBytes(std::span<const uint8_t> image);
+// Loads an image of any accepted size (2, 4, 8, 12 or 16 KB) in the scheme given, whatever its
+// byte sum says: a 12 KB image that no list names runs too. Only the size is refused.
+LoadResult LoadBytesWithScheme(std::span<const uint8_t> image, CartridgeScheme scheme);
+// The scheme of the cartridge in the machine (None before any load).
+CartridgeScheme Scheme();
+
+// The console as at power-on, before any cartridge: every register, counter and memory byte
+// zero, so that what runs next depends on nothing that ran before.
+void Clear();
 
 // Starts a run of the cartridge loaded: the machine reset, the audio stream started, the
 // instruction trace cleared.

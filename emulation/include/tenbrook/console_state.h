@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/machine.h"
+#include "tenbrook/fnv1a.h"
 
 namespace StateFormat {
 
@@ -32,16 +32,15 @@ inline constexpr std::size_t HeaderSize = 18;
 // The machine's fields; console_state.cpp checks this against the fields it writes.
 inline constexpr std::size_t MachineOffset = HeaderSize;
 inline constexpr std::size_t MachineSize = 1183;
+// The AddressSpace image; console_state.cpp checks it against the machine's.
 inline constexpr std::size_t MemoryOffset = MachineOffset + MachineSize;
-inline constexpr std::size_t ChecksumOffset = MemoryOffset + AddressSpaceSize;
+inline constexpr std::size_t MemorySize = 0x2000;
+inline constexpr std::size_t ChecksumOffset = MemoryOffset + MemorySize;
 inline constexpr std::size_t Size = ChecksumOffset + 8;
 
-// FNV-1a, 64 bits: the cartridge's hash and the trailing checksum.
-inline constexpr uint64_t FnvOffsetBasis = 0xcbf29ce484222325ull;
-constexpr uint64_t Fnv1a64(std::span<const uint8_t> bytes, uint64_t hash = FnvOffsetBasis) {
-    for (const uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
-    return hash;
-}
+// The cartridge's hash and the trailing checksum.
+using ::Fnv1a64;
+using ::FnvOffsetBasis;
 
 } // namespace StateFormat
 
@@ -50,6 +49,13 @@ namespace Console {
 // SaveState into a buffer the caller keeps, for a store of many states that allocates nothing
 // per state.
 void SaveStateTo(std::span<uint8_t, StateFormat::Size> out);
+
+// What must hold of the machine between the frames of a run, whatever the cartridge does: the
+// positions, widths, motions and patterns the register writes give, and the beam's and the frame
+// driver's counters, inside the bands the renderer and the frame driver index and count with.
+// nullptr when they hold, else what is outside. RestoreState refuses a state outside the bands
+// of the registers and the beam.
+const char* OutsideBandsBetweenFrames();
 
 // The bytes of the cartridge image loaded last, for naming it (a state file's or a recording's
 // cartridge); empty before any load.
@@ -60,10 +66,13 @@ std::span<const uint8_t> CartridgeImage();
 // The machine copied as it is in memory, for a store of recent states within one run (the
 // player's rewind): no layout, header or checksum, so that taking one costs two plain copies. A
 // snapshot is restored only in the process that took it, with the same cartridge loaded; it is
-// never written to a file.
+// never written to a file. Its bytes are the emulation's alone: console_state.cpp checks that the
+// machine's record and its memory fit them.
 struct ConsoleSnapshot {
-    MachineState State;
-    uint8_t Memory[AddressSpaceSize];
+    static constexpr std::size_t MachineBytes = 1248;
+    static constexpr std::size_t MemoryBytes = StateFormat::MemorySize;
+    alignas(8) uint8_t Record[MachineBytes];
+    uint8_t Memory[MemoryBytes];
 };
 
 namespace Console {

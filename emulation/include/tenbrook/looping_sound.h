@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <span>
 
+#include "tenbrook/timing.h"
+
 struct SoundFormat {
     uint16_t FormatTag = 1; // PCM
     uint16_t Channels = 2;
-    uint32_t SamplesPerSec = 11025;
-    uint32_t AvgBytesPerSec = 2 * 11025;
+    uint32_t SamplesPerSec = Timing::SampleRate;
+    uint32_t AvgBytesPerSec = 2 * Timing::SampleRate;
     uint16_t BlockAlign = 2;
     uint16_t BitsPerSample = 8;
 };

@@ -1,11 +1,15 @@
 // Resampling of the 31400 Hz audio clock into frames of 8-bit stereo samples.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 
-inline constexpr uint16_t AudioClockHz = 31400;     // the TIA's audio clock
-inline constexpr uint16_t OutputSampleRate = 11025; // sample frames per second of the output
-inline constexpr int SamplesPerFrame = 270;
+#include "tenbrook/timing.h"
+
+inline constexpr uint16_t AudioClockHz = Timing::AudioClockHz;
+inline constexpr uint16_t OutputSampleRate = Timing::SampleRate;
+inline constexpr int SamplesPerFrame = Timing::SamplesPerFrame;
 inline constexpr int SampleBufferBytes = 2 * SamplesPerFrame; // channel 0, then channel 1
 extern uint8_t SampleBuffer[SampleBufferBytes];
 

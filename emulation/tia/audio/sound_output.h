@@ -2,6 +2,8 @@
 // routines use it, with failures shown through the host.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include "tenbrook/looping_sound.h"
 #include "tia/audio/samples.h"
 

@@ -1,6 +1,8 @@
 // The two TIA tone channels: divider, waveform generators and polynomial counters.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 
 #include "bus/register_addresses.h"

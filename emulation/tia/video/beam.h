@@ -3,14 +3,17 @@
 // one CPU cycle every 3 colour clocks.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 
-inline constexpr int32_t HblankClocks = 68;
-inline constexpr int32_t VisiblePixels = 160;
-inline constexpr int32_t ClocksPerLine = HblankClocks + VisiblePixels;
-inline constexpr int32_t ClocksPerCycle = 3;
-inline constexpr int32_t CyclesPerLine = ClocksPerLine / ClocksPerCycle;
-static_assert(ClocksPerLine == 228 && CyclesPerLine * ClocksPerCycle == ClocksPerLine);
+#include "tenbrook/timing.h"
+
+using Timing::ClocksPerCycle;
+using Timing::ClocksPerLine;
+using Timing::CyclesPerLine;
+using Timing::HblankClocks;
+using Timing::VisiblePixels;
 
 // The visible pixel the beam is at when line cycle `cycle` ends; negative within the blank.
 constexpr int32_t PixelAtCycleEnd(int32_t cycle) { return ClocksPerCycle * cycle - HblankClocks; }

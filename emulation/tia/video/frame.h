@@ -1,13 +1,16 @@
 // Frame driver: up to 299 lines into the display surface, ending at VSYNC or a jam.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 #include <span>
 
 #include "core/machine.h"
+#include "tenbrook/timing.h"
 
 // Lines of a frame that no VSYNC write cuts short; LineCounter counts them down from here.
-inline constexpr int32_t FrameLines = 299;
+inline constexpr int32_t FrameLines = Timing::MostFrameLines;
 
 // Rows of the surface the frames are drawn into: a frame's n-th line (from 1) goes into visual
 // row n - 1, so the bottom row is never drawn.

@@ -1,6 +1,8 @@
 // TIA write registers: each handler keeps its image byte and precomputes the renderer's state.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 
 #include "tia/video/beam.h"

@@ -1,6 +1,8 @@
 // Scanline renderer: one line of 160 pixels with the CPU interleaved at the beam.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <climits>
 #include <cstdint>
 
