@@ -260,15 +260,16 @@ TEST_F(HeadlessCommand, UnwritableOutputFileFailsWithStatus3AndNamesIt) {
     }
 }
 
-// Any decimal count up to 2^32 - 1, leading zeros and all; --wav on /dev/full fails at its first
-// write instead of after the frames (these would take hours).
-TEST_F(HeadlessCommand, FrameCountsUpTo32BitsAndAFullDeviceFailsAtTheFirstWrite) {
+// Any decimal count up to 2^32 - 1, leading zeros and all; a WAV path that cannot be written
+// fails before the frames (these would take hours).
+TEST_F(HeadlessCommand, FrameCountsUpTo32BitsAndAnUnwritableWavFailsBeforeTheFrames) {
     const Result padded = Run({Cart("playfield"), "--frames", "00000050"});
     EXPECT_EQ(padded.Status, 0) << padded.Err;
     EXPECT_EQ(padded.Out.rfind("frames=50 status=4 ", 0), 0u) << padded.Out;
-    const Result full = Run({Cart("sound"), "--frames", "4294967295", "--wav", "/dev/full"});
+    fs::create_directory(dir / "folder.wav");
+    const Result full = Run({Cart("sound"), "--frames", "4294967295", "--wav", File("folder.wav")});
     EXPECT_EQ(full.Status, 3);
-    EXPECT_NE(full.Err.find("WAV file '/dev/full'"), std::string::npos) << full.Err;
+    EXPECT_NE(full.Err.find("WAV file '" + File("folder.wav") + "': it is a folder"), std::string::npos) << full.Err;
     EXPECT_TRUE(full.Out.empty()) << full.Out;
 }
 

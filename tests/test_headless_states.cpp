@@ -3,11 +3,17 @@
 // before any output file is made.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "frontend/files/state_file.h"
+#include "frontend/files/safe_file.h"
 #include "test_headless_support.h"
 
 namespace {
@@ -161,6 +167,90 @@ TEST_F(HeadlessStates, ArgumentErrorsAndUnwritableFiles) {
         EXPECT_EQ(r.Status, 3) << option;
         EXPECT_NE(r.Err.find(File("plain") + "/x"), std::string::npos) << r.Err;
     }
+}
+
+// What lstat says a path is: a refused output leaves it as it was.
+mode_t TypeOf(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// Every output option against every kind of path that is not a regular file, and every input
+// option against every kind of path that is not one or is too large: the run ends at once with
+// its status and the reason, and leaves the path as it was and no file beside it.
+TEST_F(HeadlessStates, PathsThatAreNotRegularFilesAreRefused) {
+    const bool devices = ::mknod(File("device").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; // /dev/null's numbers
+    ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("/dev/zero", dir / "zero");
+    fs::create_symlink(File("fifo"), dir / "fifo-link");
+    WriteFile(File("huge"), "");
+    fs::resize_file(File("huge"), std::uintmax_t{5} << 30);
+
+    struct Output {
+        const char* Path;
+        std::string Reason;
+    };
+    std::vector<Output> outputs = {{"fifo", "it is not a regular file"},
+                                   {"fifo-link", "it is not a regular file"},
+                                   {"folder", "it is a folder"},
+                                   {"no-folder/out", "its folder " + File("no-folder") + " does not exist"}};
+    if (devices) outputs.push_back({"device", "it is not a regular file"});
+    else std::printf("no character device of our own can be made here: its rows are skipped\n");
+    for (const char* option : {"--save-state", "--record", "--png", "--wav"})
+        for (const Output& o : outputs) {
+            SCOPED_TRACE(std::string(option) + " " + o.Path);
+            const mode_t type = TypeOf(File(o.Path));
+            const Result r = Run({Cart("kernel"), "--frames", "2", option, File(o.Path)});
+            EXPECT_EQ(r.Status, 3) << r.Err;
+            EXPECT_NE(r.Err.find(File(o.Path) + "': " + o.Reason), std::string::npos) << r.Err;
+            EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+            EXPECT_EQ(TypeOf(File(o.Path)), type) << "the path was replaced";
+            EXPECT_FALSE(fs::exists(dir / "no-folder")) << "a missing folder was made";
+        }
+
+    struct Input {
+        const char* Path;
+        std::string Reason;
+    };
+    std::vector<Input> inputs = {{"fifo", "it is not a regular file"},
+                                 {"fifo-link", "it is not a regular file"},
+                                 {"zero", "it is not a regular file"},
+                                 {"folder", "it is a folder"}};
+    if (devices) inputs.push_back({"device", "it is not a regular file"});
+    for (const char* option : {"--load-state", "--replay"}) {
+        inputs.push_back({"huge", std::string("it is too large to be ") +
+                                      (option == std::string("--replay") ? "a recording" : "a state")});
+        for (const Input& i : inputs) {
+            SCOPED_TRACE(std::string(option) + " " + i.Path);
+            const Result r = Run({Cart("kernel"), "--frames", "2", "--png", File("out.png"), option, File(i.Path)});
+            EXPECT_EQ(r.Status, 1) << r.Err;
+            EXPECT_NE(r.Err.find("cannot read " + File(i.Path) + ": " + i.Reason), std::string::npos) << r.Err;
+            EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+            EXPECT_FALSE(fs::exists(File("out.png")));
+        }
+        inputs.pop_back();
+    }
+}
+
+// Every output file the runner writes, through a link or not, gets the mode a new file gets
+// (0644 under the usual umask); a link at the path stays a link to the file written.
+TEST_F(HeadlessStates, OutputsGetTheUmasksModeAndLinksStay) {
+    WriteFile(File("real.state"), "old");
+    ::chmod(File("real.state").c_str(), 0600);
+    fs::create_symlink("real.state", dir / "link.state");
+    const std::string command = "umask 022; exec timeout -k 5 60 '" + Binary + "' '" + Cart("kernel") +
+                                "' --frames 2 --save-state '" + File("link.state") + "' --record '" + File("out.rec") +
+                                "' --png '" + File("out.png") + "' --wav '" + File("out.wav") + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(TypeOf(File("link.state")), S_IFLNK);
+    EXPECT_EQ(ReadFile(File("real.state")).size(), StateFileLimit.MaxBytes);
+    for (const char* name : {"real.state", "out.rec", "out.png", "out.wav"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(File(name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 07777, 0644u) << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5) << "a temporary file stayed";
 }
 
 } // namespace

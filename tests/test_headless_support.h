@@ -53,9 +53,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs the binary with the arguments (each quoted for the shell).
+    // Runs the binary with the arguments (each quoted for the shell); a run that blocks is killed
+    // after a minute (status 124 or 137) instead of hanging the test.
     Result Run(const std::vector<std::string>& args) const {
-        std::string command = "'" + Binary + "'";
+        std::string command = "timeout -k 5 60 '" + Binary + "'";
         for (const std::string& a : args) command += " '" + a + "'";
         command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
         const int raw = std::system(command.c_str());

@@ -1,4 +1,4 @@
-// Palette files of every awkward kind: at most 1024 bytes of a regular file, and never a block.
+// Palette files of every awkward kind: a regular file of at most 1024 bytes, and never a block.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -51,8 +51,9 @@ protected:
     uint8_t table[1024];
 };
 
-TEST_F(PaletteFiles, RegularFilesGiveTheirFirst1024BytesAndAShortOneLeavesTheRest) {
-    for (auto [size, expected] : {std::pair<std::size_t, std::size_t>{0, 0}, {10, 10}, {1024, 1024}, {5000, 1024}}) {
+// A file longer than a palette is no palette: it changes nothing.
+TEST_F(PaletteFiles, RegularFilesOfUpTo1024BytesAreReadAndAShortOneLeavesTheRest) {
+    for (auto [size, expected] : {std::pair<std::size_t, std::size_t>{0, 0}, {10, 10}, {1024, 1024}, {1025, 0}, {5000, 0}}) {
         std::fill(std::begin(table), std::end(table), uint8_t{0x5A});
         EXPECT_EQ(Read(WriteFile("colors.pal", size)), expected) << size;
         for (std::size_t i = 0; i < sizeof table; ++i)
@@ -60,14 +61,14 @@ TEST_F(PaletteFiles, RegularFilesGiveTheirFirst1024BytesAndAShortOneLeavesTheRes
     }
 }
 
-TEST_F(PaletteFiles, AHugeSparseFileReadsOnlyTheTable) {
+TEST_F(PaletteFiles, AHugeSparseFileIsRefusedWithoutReadingIt) {
     const fs::path path = dir / "huge.pal";
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, off_t{6} << 30), 0);
     ::close(fd);
-    EXPECT_EQ(Read(path), 1024u);
-    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(Read(path), 0u);
+    for (uint8_t b : table) ASSERT_EQ(b, 0x5A);
 }
 
 TEST_F(PaletteFiles, NothingButARegularReadableFileIsRead) {

@@ -292,6 +292,9 @@ TEST(Recordings, MalformedTextIsRefused) {
         head + "1 zz 3f 80 80\nend 1\n",
         head + "-1 ff 3f 80 80\nend 1\n",
         head + "1 ff 3f 80 80\n5 fe 3f 80 80\nend 4\n", // ends before its last change
+        // The frame after 4294967295 would wrap to 0: a later line must not count as increasing.
+        head + "1 ff 3f 80 80\n4294967295 7f 3f 80 80\n5 bf 3f 80 80\nend 10\n",
+        head + "1 ff 3f 80 80\n4294967295 7f 3f 80 80\n0 bf 3f 80 80\nend 10\n",
         head + "1 ff 3f 80 80\nend 1\n2 ff 3f 80 80\n", // lines after the end
     };
     for (const std::string& text : cases) {
@@ -303,6 +306,38 @@ TEST(Recordings, MalformedTextIsRefused) {
     Recording recording;
     std::string error;
     EXPECT_TRUE(ParseRecording(head + "1 ff 3f 80 80\r\nend 3\r\n", recording, error)) << error;
+    // The last frame a run can have still has its line.
+    EXPECT_TRUE(ParseRecording(head + "1 ff 3f 80 80\n4294967295 7f 3f 80 80\nend 4294967295\n", recording, error))
+        << error;
+    EXPECT_EQ(recording.InputsOf(4294967295u).Swcha, 0x7F);
+}
+
+// A recording file is read by the safe reader, then parsed; each failure names the file.
+TEST_F(StateFolderWrites, RecordingFilesLoadOrSayWhichFileAndWhy) {
+    fs::create_directories(dir);
+    Recording recording;
+    recording.Cartridge = Sha256Of(BytesOf("abc"));
+    recording.Add(ConsoleInputs{});
+    std::string error;
+    ASSERT_TRUE(WriteFileWhole(dir / "good.rec", BytesOf(RecordingText(recording)), error)) << error;
+    ASSERT_TRUE(WriteFileWhole(dir / "bad.rec", BytesOf("tenbrook-recording 1\n"), error)) << error;
+    fs::create_directory(dir / "folder.rec");
+
+    Recording loaded;
+    ASSERT_TRUE(LoadRecordingFile(dir / "good.rec", loaded, error)) << error;
+    EXPECT_EQ(loaded.Changes, recording.Changes);
+    EXPECT_EQ(loaded.Frames, 1u);
+    const struct {
+        const char* Name;
+        const char* Why;
+    } refused[] = {{"bad.rec", "refused: the recording's second line"}, {"folder.rec", "is a folder"},
+                   {"missing.rec", "No such file"}};
+    for (const auto& c : refused) {
+        EXPECT_FALSE(LoadRecordingFile(dir / c.Name, loaded, error)) << c.Name;
+        EXPECT_NE(error.find((dir / c.Name).string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.Why), std::string::npos) << error;
+    }
+    EXPECT_EQ(loaded.Changes, recording.Changes) << "a refused file changed the recording";
 }
 
 TEST(RewindRingTest, AfterThreeHundredFramesBackOneHundredIsFrameTwoHundred) {

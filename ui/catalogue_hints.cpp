@@ -5,7 +5,7 @@
 #include <QGraphicsEffect>
 #include <QPainter>
 
-#include "ui/catalogue.h"
+#include "frontend/catalogue/catalogue.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -41,13 +41,9 @@ Dimming* DimmingOf(TImage& image) {
 } // namespace
 
 CatalogueHint HintFor(const CatalogueEntry& entry, const QString& directory) {
-    const QString fileName = QString::fromUtf8(entry.FileName);
     const QString folder = QDir::toNativeSeparators(QDir(directory).absolutePath());
-    const bool missing = !QFileInfo(QDir(directory), fileName).isFile();
-    // The caption comes first: Qt looks only at the first line to decide on rich text.
-    QString tip = QStringLiteral("%1\nFile: %2\nFolder: %3").arg(QString::fromUtf8(entry.Caption), fileName, folder);
-    if (missing) tip += QStringLiteral("\nThe file is missing from this folder.");
-    return {tip, missing};
+    const bool missing = !QFileInfo(QDir(directory), QString::fromUtf8(entry.FileName)).isFile();
+    return {QString::fromStdString(CatalogueToolTip(entry, folder.toStdString(), missing)), missing};
 }
 
 void ShowCatalogueHints(TForm1& form) {

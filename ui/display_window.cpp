@@ -44,7 +44,7 @@ TForm2::TForm2(QWidget* parent)
     RememberWindowPlace(*this, DisplayWindowPlace, true);
     NoteTimer.setSingleShot(true);
     connect(&NoteTimer, &QTimer::timeout, this, [this] {
-        BriefNote.clear();
+        Notes.BriefTimeUp();
         UpdateNote();
     });
 }
@@ -225,15 +225,9 @@ void TForm2::DrawNote(QPainter& painter, const QRect& target) const {
 }
 
 void TForm2::ShowNote(const QString& text, bool lasting) {
-    if (lasting) {
-        LastingNote = text;
-    } else {
-        BriefNote = text;
-        if (text.isEmpty())
-            NoteTimer.stop();
-        else
-            NoteTimer.start(NoteMilliseconds);
-    }
+    const NoteRule::Timer timer = Notes.Show(text.toStdString(), lasting);
+    if (timer == NoteRule::Timer::Start) NoteTimer.start(NoteRule::BriefNoteTime);
+    if (timer == NoteRule::Timer::Stop) NoteTimer.stop();
     UpdateNote();
 }
 

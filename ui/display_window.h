@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "frontend/display/note_rule.h"
 #include "ui/stretched_picture.h"
 
 class TForm2 : public QWidget {
@@ -43,8 +44,8 @@ public:
     // stays until another lasting one or an empty text replaces it, and shows while no brief
     // note does.
     void ShowNote(const QString& text, bool lasting);
-    QString ShownNote() const { return BriefNote.isEmpty() ? LastingNote : BriefNote; }
-    static constexpr int NoteMilliseconds = 2000;
+    QString ShownNote() const { return QString::fromStdString(Notes.Shown()); }
+    static constexpr int NoteMilliseconds = static_cast<int>(NoteRule::BriefNoteTime.count());
 
     void FormKeyDown(int& key);
     void FormKeyUp(int& key);
@@ -83,7 +84,7 @@ private:
     class X11Picture* OnX11 = nullptr;
     QRegion UnshownBands; // device bands of the picture stretched since they were last put on X11
 
-    QString BriefNote, LastingNote;
+    NoteRule Notes;
     QTimer NoteTimer;
     QRect ShownNoteRect; // where the note shown last was drawn
 

@@ -18,7 +18,7 @@
 
 #include "frontend/input/key_map.h"
 #include "ui/about_box.h"
-#include "ui/catalogue.h"
+#include "frontend/catalogue/catalogue.h"
 #include "ui/catalogue_hints.h"
 #include "ui/dialog_options.h"
 #include "ui/display_window.h"

@@ -4,75 +4,36 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "frontend/files/png_writer.h"
+#include "frontend/files/safe_file.h"
+#include "frontend/files/screenshot_name.h"
+#include "frontend/files/xdg_folders.h"
 
 namespace {
-
-QString BaseName(const QString& cartridgeFile) {
-    QString name = QFileInfo(cartridgeFile).fileName();
-    if (name.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive)) name.chop(4);
-    return name.isEmpty() ? QStringLiteral("tenbrook") : name;
-}
 
 QString Failure(const QString& path, const QString& reason) {
     return QStringLiteral("The screenshot %1 could not be saved: %2.").arg(QDir::toNativeSeparators(path), reason);
 }
 
-QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// Opens a file of this name that did not exist before; the first free of NAME, NAME-2, NAME-3...
-std::FILE* OpenNewFile(const QString& folder, const QString& stem, QString& path, int& error) {
-    for (int n = 1;; ++n) {
-        path = folder + QLatin1Char('/') + stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) +
-               QStringLiteral(".png");
-        if (std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wbx")) return file;
-        error = errno;
-        if (error != EEXIST || n >= 1000) return nullptr;
-    }
-}
-
-// "$HOME/..." as user-dirs.dirs writes it; anything else as it stands.
-QString WithHome(QString value) {
-    const QString home = QStringLiteral("$HOME");
-    if (value == home || value.startsWith(home + QLatin1Char('/'))) value.replace(0, home.size(), QDir::homePath());
-    return value;
-}
-
-// The XDG_PICTURES_DIR line of user-dirs.dirs; a null string when there is none.
-QString PicturesLineOfUserDirs() {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || QDir::isRelativePath(config)) config = QDir::homePath() + QStringLiteral("/.config");
-    QFile file(config + QStringLiteral("/user-dirs.dirs"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray key = "XDG_PICTURES_DIR=";
-    QString value;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (!line.startsWith(key)) continue;
-        QByteArray quoted = line.mid(key.size());
-        if (quoted.size() >= 2 && quoted.startsWith('"') && quoted.endsWith('"')) quoted = quoted.mid(1, quoted.size() - 2);
-        value = QFile::decodeName(quoted);
-        if (value.isNull()) value = QLatin1String(""); // present, and empty
-    }
-    return value;
-}
+QString PathText(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
 
 } // namespace
 
 QString PicturesFolder() {
-    QString folder = QFile::decodeName(qgetenv("XDG_PICTURES_DIR"));
-    if (folder.isEmpty()) folder = PicturesLineOfUserDirs();
-    folder = WithHome(folder);
-    if (folder.isEmpty() || QDir::isRelativePath(folder)) return QDir::homePath() + QStringLiteral("/Pictures");
-    return QDir::cleanPath(folder);
+    const QByteArray home = QFile::encodeName(QDir::homePath());
+    const QByteArray pictures = qgetenv("XDG_PICTURES_DIR");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const std::filesystem::path configHome = ConfigHome(config.isNull() ? nullptr : config.constData(), home.constData());
+    return QDir::cleanPath(PathText(
+        ::PicturesFolder(pictures.isNull() ? nullptr : pictures.constData(), configHome, home.toStdString())));
 }
 
-QString ScreenshotFolder() { return PicturesFolder() + QStringLiteral("/Tenbrook"); }
+QString ScreenshotFolder() {
+    return PathText(::ScreenshotFolder(QFile::encodeName(PicturesFolder()).toStdString()));
+}
 
 bool SaveScreenshot(const QImage& surface, const QString& cartridgeFile, QString& savedPathOrError) {
     return SaveScreenshot(surface, cartridgeFile, QDateTime::currentDateTime(), savedPathOrError);
@@ -81,8 +42,12 @@ bool SaveScreenshot(const QImage& surface, const QString& cartridgeFile, QString
 bool SaveScreenshot(const QImage& surface, const QString& cartridgeFile, const QDateTime& when,
                     QString& savedPathOrError) {
     const QString folder = ScreenshotFolder();
-    const QString stem = BaseName(cartridgeFile) + when.toString(QStringLiteral("-yyyyMMdd-HHmmss"));
-    const QString firstPath = folder + QLatin1Char('/') + stem + QStringLiteral(".png");
+    const QDate day = when.date();
+    const QTime time = when.time();
+    const std::string stem = ScreenshotStem(QFile::encodeName(cartridgeFile).toStdString(),
+                                            {day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second()});
+    const auto pathOf = [&](int n) { return folder + QLatin1Char('/') + QFile::decodeName(ScreenshotFileName(stem, n).c_str()); };
+    const QString firstPath = pathOf(1);
     if (surface.format() != QImage::Format_Indexed8 || surface.isNull()) {
         savedPathOrError = Failure(firstPath, QStringLiteral("there is no picture"));
         return false;
@@ -102,23 +67,31 @@ bool SaveScreenshot(const QImage& surface, const QString& cartridgeFile, const Q
     std::vector<const uint8_t*> rows(static_cast<std::size_t>(surface.height()));
     for (int y = 0; y < surface.height(); ++y) rows[static_cast<std::size_t>(y)] = surface.constScanLine(y);
 
-    QString path;
-    int error = 0;
-    std::FILE* file = OpenNewFile(folder, stem, path, error);
-    if (!file) {
-        savedPathOrError = Failure(path, SystemReason(error));
+    // Written once under a temporary name, then given the first free name: no file that is
+    // there is ever replaced.
+    FileWriter writer;
+    std::string error;
+    if (!writer.Open(QFile::encodeName(firstPath).toStdString(), error)) {
+        savedPathOrError = Failure(firstPath, QString::fromLocal8Bit(writer.Reason().c_str()));
         return false;
     }
-    errno = 0;
-    const bool written = WriteIndexedPng(file, rows.data(), surface.width(), surface.height(), palette);
-    error = written ? 0 : errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!closed && error == 0) error = errno;
-    if (!written || !closed) {
-        QFile::remove(path);
-        savedPathOrError = Failure(path, error != 0 ? SystemReason(error) : QStringLiteral("the PNG could not be written"));
+    if (!WriteIndexedPng(writer.Stream(), rows.data(), surface.width(), surface.height(), palette)) {
+        savedPathOrError = Failure(firstPath, QStringLiteral("the PNG could not be written"));
         return false;
     }
-    savedPathOrError = path;
-    return true;
+    for (int n = 1; n <= ScreenshotNamesPerSecond; ++n) {
+        const QString path = pathOf(n);
+        switch (writer.CommitAsNew(QFile::encodeName(path).toStdString(), error)) {
+        case FileWriter::NewName::Done:
+            savedPathOrError = path;
+            return true;
+        case FileWriter::NewName::Failed:
+            savedPathOrError = Failure(path, QString::fromLocal8Bit(writer.Reason().c_str()));
+            return false;
+        case FileWriter::NewName::Taken:
+            break;
+        }
+    }
+    savedPathOrError = Failure(pathOf(ScreenshotNamesPerSecond), QStringLiteral("every name of this second is taken"));
+    return false;
 }

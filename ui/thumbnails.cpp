@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/catalogue.h"
+#include "frontend/catalogue/catalogue.h"
 
 namespace {
 

@@ -1,21 +1,16 @@
 #include "frontend/files/palette_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frontend/files/safe_file.h"
 
 std::size_t ReadPaletteFile(const char* path, uint8_t* out, std::size_t capacity) {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    std::size_t total = 0;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        while (total < capacity) {
-            const ssize_t got = ::read(fd, out + total, capacity - total);
-            if (got <= 0) break;
-            total += static_cast<std::size_t>(got);
-        }
-    }
-    ::close(fd);
-    return total;
+    std::vector<uint8_t> bytes;
+    std::string error; // the palette stays as it was
+    if (!ReadRegularFile(path, PaletteFileLimit, bytes, error)) return 0;
+    const std::size_t count = std::min(bytes.size(), capacity);
+    std::copy_n(bytes.begin(), count, out);
+    return count;
 }

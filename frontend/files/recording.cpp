@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "frontend/files/safe_file.h"
+
 void Recording::Add(const ConsoleInputs& inputs) {
     ++Frames;
     if (Changes.empty() || Changes.back().Inputs != inputs) Changes.push_back({Frames, inputs});
@@ -111,8 +113,9 @@ bool ParseRecording(std::string_view text, Recording& recording, std::string& er
             error = where + " is not a frame and four hex bytes";
             return false;
         }
-        const uint32_t expected = parsed.Changes.empty() ? 1 : parsed.Changes.back().Frame + 1;
-        if (change.Frame < expected || (parsed.Changes.empty() && change.Frame != 1)) {
+        // Compared with the last frame rather than its successor, which wraps after 4294967295.
+        const bool increases = parsed.Changes.empty() ? change.Frame == 1 : change.Frame > parsed.Changes.back().Frame;
+        if (!increases) {
             error = where + (parsed.Changes.empty() ? " does not start at frame 1" : " goes back in frames");
             return false;
         }
@@ -124,5 +127,15 @@ bool ParseRecording(std::string_view text, Recording& recording, std::string& er
             return false;
         }
     recording = std::move(parsed);
+    return true;
+}
+
+bool LoadRecordingFile(const std::filesystem::path& path, Recording& recording, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadRegularFile(path, RecordingFileLimit, bytes, error)) return false;
+    if (!ParseRecording({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, recording, error)) {
+        error = "recording '" + path.string() + "' refused: " + error;
+        return false;
+    }
     return true;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,13 @@ struct Recording {
 };
 
 std::string RecordingText(const Recording& recording);
-// False with the reason in error for text that is not a recording of this format.
+// False with the reason in error for text that is not a recording of this format: among others
+// a frame number that does not increase from one line to the next.
 bool ParseRecording(std::string_view text, Recording& recording, std::string& error);
+// Reads the file (a regular one, of at most RecordingFileLimit) and parses it; false with the
+// reason in error ("cannot read PATH: ..." or "recording 'PATH' refused: ..."). The cartridge is
+// not checked here.
+bool LoadRecordingFile(const std::filesystem::path& path, Recording& recording, std::string& error);
 
 // The message for a recording made with another cartridge.
 inline constexpr char OtherCartridgeRecording[] = "The recording was made with another cartridge.";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 struct CatalogueEntry {
@@ -18,3 +19,7 @@ extern const std::array<std::array<CatalogueEntry, CatalogueSlots>, CatalogueGro
 
 // The caption without a trailing " (publisher)": the name a thumbnail shows.
 std::string_view GameTitle(const CatalogueEntry& entry);
+
+// A thumbnail's tooltip: the caption first (a tooltip's first line decides whether it is rich
+// text), the file and the folder it is read from, and a last line when the file is missing.
+std::string CatalogueToolTip(const CatalogueEntry& entry, std::string_view folder, bool missing);

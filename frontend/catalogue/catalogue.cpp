@@ -1,4 +1,4 @@
-#include "ui/catalogue.h"
+#include "frontend/catalogue/catalogue.h"
 
 const std::array<std::array<CatalogueEntry, CatalogueSlots>, CatalogueGroups> Catalogue{{
     {{
@@ -80,4 +80,11 @@ std::string_view GameTitle(const CatalogueEntry& entry) {
         if (open != std::string_view::npos) caption = caption.substr(0, open);
     }
     return caption;
+}
+
+std::string CatalogueToolTip(const CatalogueEntry& entry, std::string_view folder, bool missing) {
+    std::string tip = std::string(entry.Caption) + "\nFile: " + entry.FileName + "\nFolder: ";
+    tip += folder;
+    if (missing) tip += "\nThe file is missing from this folder.";
+    return tip;
 }
