@@ -65,9 +65,9 @@ inline constexpr int32_t NotDrawing = INT32_MAX;
 extern int32_t LineDrawnTo;
 // The line from LineDrawnTo up to pixel end - 1, with the machine as it stands.
 void DrawLineUpTo(int32_t end);
-// The line up to the pixel of the instruction now running. Called by every TIA write that can
-// change what the picture shows and every collision read, before it acts; outside the visible
-// part of a line it does nothing.
+// The line up to the pixel of the instruction now running. The TIA's register tables call it
+// before a write that changes what the picture shows and before a collision read (the register
+// list says which); outside the visible part of a line it does nothing.
 inline void DrawUpToBeam() {
     if (Machine.NextCpuPixel > LineDrawnTo) DrawLineUpTo(Machine.NextCpuPixel);
 }
