@@ -72,8 +72,8 @@ inline void DrawUpToBeam() {
     if (Machine.NextCpuPixel > LineDrawnTo) DrawLineUpTo(Machine.NextCpuPixel);
 }
 
-// Drawing routines of one line; each draws an object in one go from its start pixel x. The
-// playfield groups are drawn by an inline routine of the renderer, DrawPlayfieldGroup.
+// Drawing routines of one line (objects.cpp); each draws an object in one go from its start pixel
+// x. The playfield groups are drawn by an inline routine, DrawPlayfieldGroup (playfield.h).
 void DrawBall(int32_t x);
 void DrawPlayer(int n, int32_t x);
 void DrawMissile(int n, int32_t x);
