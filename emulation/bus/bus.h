@@ -14,7 +14,7 @@ using RiotWriteHandler = void (*)(uint8_t value);
 using RiotReadHandler = uint8_t (*)();
 
 extern const TiaWriteHandler TiaWriteTable[TiaWriteRegisterCount]; // by address & 0x3F, VSYNC-CXCLR
-extern const TiaReadHandler TiaReadTable[16];   // indexed by address & 0x0F
+extern const TiaReadHandler TiaReadTable[TiaReadAddressMask + 1]; // by address & 0x0F
 extern const RiotWriteHandler RiotWriteTable[32]; // indexed by address & 0x1F
 extern const RiotReadHandler RiotReadTable[8];    // indexed by address & 0x07
 

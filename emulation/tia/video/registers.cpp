@@ -1,8 +1,16 @@
+// The TIA's register handlers for the picture, its read handlers, and the two tables that the bus
+// dispatches through, both made from the register list (tia/register_list.def). The list says
+// which accesses go with the line drawn up to the beam; the tables' entries do that drawing before
+// the handler runs, so a handler only stores and decodes.
 #include "tia/video/registers.h"
+
+#include <iterator>
+#include <type_traits>
 
 #include "bus/bus.h"
 #include "bus/register_addresses.h"
 #include "core/machine.h"
+#include "tia/audio/audio_registers.h"
 #include "tia/video/renderer.h"
 
 namespace {
@@ -19,17 +27,9 @@ int32_t PlaceAt(int32_t offset) {
     return p < 0 ? 0 : p;
 }
 
-// The line is drawn up to the beam before a write changes what the renderer reads; a write that
-// leaves it as it was (the image byte of a register the renderer reads as it stands, or a field
-// decoded from one) needs no drawing and is only stored.
-inline void DrawUpToBeamIf(bool changes) {
-    if (changes) DrawUpToBeam();
-}
-
 // A register whose image byte the renderer reads as it draws.
 template <uint16_t Address>
 void StorePicture(uint8_t value) {
-    DrawUpToBeamIf(AddressSpace[Address] != value);
     AddressSpace[Address] = value;
 }
 
@@ -61,7 +61,6 @@ void WriteRsync(uint8_t) {}
 
 template <int N>
 void WriteNusiz(uint8_t value) {
-    DrawUpToBeam();
     AddressSpace[NUSIZ0 + N] = value;
     const PlayerPattern& p = PlayerPatterns[value & 7];
     PlayerObject& player = Tia.Player[N];
@@ -71,15 +70,18 @@ void WriteNusiz(uint8_t value) {
     Tia.Missile[N].Width = ObjectWidths[(value >> 4) & 3];
 }
 
-// The object a register acts on by its kind and number, and the colour a COLUxx register sets.
-enum class Kind { Player, Missile, Ball };
-template <Kind K, int N>
-auto& ObjectOf() {
-    if constexpr (K == Kind::Player) return Tia.Player[N];
-    else if constexpr (K == Kind::Missile) return Tia.Missile[N];
+// The object that the register at Address of a group in object order (RESP0-RESBL, HMP0-HMBL:
+// player 0, player 1, missile 0, missile 1, the ball) acts on; First is the group's first address.
+template <uint16_t Address, uint16_t First>
+auto& ObjectAt() {
+    constexpr unsigned i = Address - First;
+    static_assert(i < 5);
+    if constexpr (i < 2) return Tia.Player[i];
+    else if constexpr (i < 4) return Tia.Missile[i - 2];
     else return Tia.Ball;
 }
 
+// The colour a COLUxx register sets.
 template <uint16_t Address>
 uint8_t& ColourOf() {
     if constexpr (Address == COLUP0 || Address == COLUP1) return Tia.Player[Address - COLUP0].Colour;
@@ -89,13 +91,11 @@ uint8_t& ColourOf() {
 
 template <uint16_t Address>
 void WriteColour(uint8_t value) {
-    DrawUpToBeamIf(ColourOf<Address>() != value);
     AddressSpace[Address] = value;
     ColourOf<Address>() = value;
 }
 
 void WriteCtrlpf(uint8_t value) {
-    DrawUpToBeam();
     AddressSpace[CTRLPF] = value;
     Tia.Playfield.RightBase = (value & 0x01) ? 5 : 0;
     Tia.Playfield.ScoreMode = (value >> 1) & 1;
@@ -106,14 +106,12 @@ void WriteCtrlpf(uint8_t value) {
 // Playfield.Nibbles holds the playfield in display order: entry bit 0 is the leftmost group.
 void WritePf0(uint8_t value) {
     const uint8_t v = value & 0xF0;
-    DrawUpToBeamIf(Tia.Playfield.Nibbles[0] != v >> 4); // the entries of a register change together
     AddressSpace[PF0] = v;
     Tia.Playfield.Nibbles[0] = Tia.Playfield.Nibbles[5] = v >> 4;
     Tia.Playfield.Nibbles[14] = BitReverseTable[v] & 0x0F;
 }
 
 void WritePf1(uint8_t value) {
-    DrawUpToBeamIf(Tia.Playfield.Nibbles[12] != (value & 0x0F) || Tia.Playfield.Nibbles[13] != value >> 4);
     AddressSpace[PF1] = value;
     const uint8_t r = BitReverseTable[value];
     Tia.Playfield.Nibbles[1] = Tia.Playfield.Nibbles[6] = r & 0x0F;
@@ -123,7 +121,6 @@ void WritePf1(uint8_t value) {
 }
 
 void WritePf2(uint8_t value) {
-    DrawUpToBeamIf(Tia.Playfield.Nibbles[3] != (value & 0x0F) || Tia.Playfield.Nibbles[4] != value >> 4);
     AddressSpace[PF2] = value;
     Tia.Playfield.Nibbles[3] = Tia.Playfield.Nibbles[8] = value & 0x0F;
     Tia.Playfield.Nibbles[4] = Tia.Playfield.Nibbles[9] = value >> 4;
@@ -132,59 +129,30 @@ void WritePf2(uint8_t value) {
     Tia.Playfield.Nibbles[11] = r >> 4;
 }
 
-template <Kind K, int N, int32_t Offset>
+template <uint16_t Address>
 void WriteReset(uint8_t) {
-    DrawUpToBeam();
-    ObjectOf<K, N>().Position = PlaceAt(Offset);
-}
-
-template <int C>
-void UpdateDivider() {
-    const uint8_t audc = AddressSpace[AUDC0 + C];
-    const uint8_t steps = static_cast<uint8_t>(AddressSpace[AUDF0 + C] + 1);
-    Machine.Audio.Channel[C].ToneDivider = (audc & 0x0C) == 0x0C ? steps * 3 : steps;
-}
-
-template <int C>
-void WriteAudc(uint8_t value) {
-    AddressSpace[AUDC0 + C] = value & 0x0F;
-    UpdateDivider<C>();
-}
-
-template <int C>
-void WriteAudf(uint8_t value) {
-    AddressSpace[AUDF0 + C] = value & 0x1F;
-    UpdateDivider<C>();
-}
-
-template <int C>
-void WriteAudv(uint8_t value) {
-    AddressSpace[AUDV0 + C] = value & 0x0F;
-    Machine.Audio.Channel[C].ToneVolume = static_cast<uint8_t>((value & 0x0F) * 8);
+    ObjectAt<Address, RESP0>().Position = PlaceAt(Address < RESM0 ? PlayerResetOffset : MissileResetOffset);
 }
 
 void WriteGrp0(uint8_t value) {
-    DrawUpToBeam();
     Tia.Player[1].OldGraphics = AddressSpace[GRP1];
     AddressSpace[GRP0] = value;
 }
 
 void WriteGrp1(uint8_t value) {
-    DrawUpToBeam();
     Tia.Player[0].OldGraphics = AddressSpace[GRP0];
     Tia.Ball.OldEnable = AddressSpace[ENABL];
     AddressSpace[GRP1] = value;
 }
 
-template <uint16_t Address, Kind K, int N>
+template <uint16_t Address>
 void WriteMotion(uint8_t value) {
     AddressSpace[Address] = value;
-    ObjectOf<K, N>().Motion = MotionOf(value);
+    ObjectAt<Address, HMP0>().Motion = MotionOf(value);
 }
 
 template <int N>
 void WriteResmp(uint8_t value) {
-    DrawUpToBeam();
     AddressSpace[RESMP0 + N] = value;
     if (!(value & 0x02)) Tia.Missile[N].Position = Tia.Player[N].Position + 4;
 }
@@ -199,7 +167,6 @@ void Move(int32_t& position, int32_t motion) {
 }
 
 void WriteHmove(uint8_t) {
-    DrawUpToBeam();
     Move(Tia.Ball.Position, Tia.Ball.Motion);
     Move(Tia.Player[0].Position, Tia.Player[0].Motion);
     Move(Tia.Missile[0].Position, Tia.Missile[0].Motion);
@@ -213,58 +180,143 @@ void WriteHmclr(uint8_t) {
 }
 
 void WriteCxclr(uint8_t) {
-    DrawUpToBeam();
     for (unsigned i = CXM0P; i <= CXPPMM; ++i) AddressSpace[i] = 0;
     Tia.CollisionWord = 0;
 }
 
+// Collision register N: bit 7 is latch 2N+1, bit 6 latch 2N; the read is also kept in the image.
+template <int N>
+uint8_t ReadCollision() {
+    // CXBLPF has a single latch (BL-PF); its bit 6 reads 0 whatever bit 12 of the word holds.
+    constexpr uint8_t Mask = N == 6 ? 0x80 : 0xC0;
+    const uint8_t v = static_cast<uint8_t>((((Tia.CollisionWord >> (2 * N)) & 3) << 6) & Mask);
+    AddressSpace[CXM0P + N] = v;
+    return v;
+}
+
+uint8_t ReadInpt0() { return AddressSpace[INPT0]; }
+uint8_t ReadInpt1() { return AddressSpace[INPT1]; }
+uint8_t ReadUndefined() { return UndefinedTiaRead; }
+uint8_t ReadInpt4() { return AddressSpace[INPT4] = Machine.Inpt4Input; }
+uint8_t ReadInpt5() { return AddressSpace[INPT5] = Machine.Inpt5Input; }
+
+// When the line is drawn up to the beam before the handler of the register at Address runs: the
+// list's `picture` column. A rule with Changes draws when Changes(value) holds; Apart never draws.
+// What is compared is what the renderer reads, so a write of a reset's cleared image byte still
+// changes the decoded colour or playfield.
+template <uint16_t Address>
+struct Apart {};
+
+template <uint16_t Address>
+struct Always {
+    static constexpr bool Changes(uint8_t) { return true; }
+};
+
+template <uint16_t Address>
+struct IfImageChanges {
+    static bool Changes(uint8_t value) { return AddressSpace[Address] != value; }
+};
+
+template <uint16_t Address>
+struct IfColourChanges {
+    static bool Changes(uint8_t value) { return ColourOf<Address>() != value; }
+};
+
+// The entries of a PF register change together, so the entries written in plain order tell.
+template <uint16_t Address>
+struct IfPlayfieldChanges {
+    static bool Changes(uint8_t value) {
+        const uint8_t* const nibbles = Tia.Playfield.Nibbles;
+        if constexpr (Address == PF0) return nibbles[0] != (value & 0xF0) >> 4;
+        else if constexpr (Address == PF1) return nibbles[12] != (value & 0x0F) || nibbles[13] != value >> 4;
+        else return nibbles[3] != (value & 0x0F) || nibbles[4] != value >> 4;
+    }
+};
+
+template <class Rule>
+concept Draws = requires(uint8_t value) { Rule::Changes(value); };
+
+template <TiaWriteHandler Handler, class Rule>
+void DrawThenWrite(uint8_t value) {
+    if (Rule::Changes(value)) DrawUpToBeam();
+    Handler(value);
+}
+
+template <TiaReadHandler Handler>
+uint8_t DrawThenRead() {
+    DrawUpToBeam();
+    return Handler();
+}
+
+// A table entry: the handler itself where the access keeps apart from the picture.
+template <TiaWriteHandler Handler, class Rule>
+constexpr TiaWriteHandler WriteEntry() {
+    if constexpr (Draws<Rule>) return DrawThenWrite<Handler, Rule>;
+    else return Handler;
+}
+
+template <TiaReadHandler Handler, class Rule>
+constexpr TiaReadHandler ReadEntry() {
+    if constexpr (Draws<Rule>) {
+        static_assert(Rule::Changes(0), "a read draws always or never");
+        return DrawThenRead<Handler>;
+    } else {
+        return Handler;
+    }
+}
+
+// Each table is filled in list order, so each row must sit at its place: write row i at address
+// i, read row i at the image address CXM0P + i, and each name the register of its address.
+struct RegisterRow {
+    uint16_t Name, Address;
+};
+
+constexpr RegisterRow WriteRows[] = {
+#define TIA_WRITE(name, address, handler, picture) {name, address},
+#define TIA_READ(...)
+#include "tia/register_list.def"
+#undef TIA_READ
+#undef TIA_WRITE
+};
+
+constexpr RegisterRow ReadRows[] = {
+#define TIA_WRITE(...)
+#define TIA_READ(name, address, handler, picture) {name, address},
+#include "tia/register_list.def"
+#undef TIA_READ
+#undef TIA_WRITE
+};
+
+template <std::size_t N>
+constexpr bool EachRowAtItsPlace(const RegisterRow (&rows)[N], uint16_t first) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].Name != rows[i].Address || rows[i].Address != first + i) return false;
+    return true;
+}
+static_assert(std::size(WriteRows) == TiaWriteRegisterCount && EachRowAtItsPlace(WriteRows, VSYNC),
+              "the write rows hold each write register once, in address order");
+// The read table is decoded by address & 0x0F; after the last read register come 0x0E and 0x0F.
+constexpr std::size_t UndefinedReadAddresses = 2;
+static_assert(std::size(ReadRows) + UndefinedReadAddresses == TiaReadAddressMask + 1 &&
+                  EachRowAtItsPlace(ReadRows, CXM0P) && (CXM0P & TiaReadAddressMask) == 0,
+              "the read rows hold each read register once, in address order");
+
 } // namespace
 
-// In register order, VSYNC (0x00) to CXCLR (0x2C).
 const TiaWriteHandler TiaWriteTable[TiaWriteRegisterCount] = {
-    WriteVsync,                                            // VSYNC
-    WriteVblank,                                           // VBLANK
-    WriteWsync,                                            // WSYNC
-    WriteRsync,                                            // RSYNC
-    WriteNusiz<0>,                                         // NUSIZ0
-    WriteNusiz<1>,                                         // NUSIZ1
-    WriteColour<COLUP0>,
-    WriteColour<COLUP1>,
-    WriteColour<COLUPF>,
-    WriteColour<COLUBK>,
-    WriteCtrlpf,                                           // CTRLPF
-    StorePicture<REFP0>,
-    StorePicture<REFP1>,
-    WritePf0,                                              // PF0
-    WritePf1,                                              // PF1
-    WritePf2,                                              // PF2
-    WriteReset<Kind::Player, 0, PlayerResetOffset>,        // RESP0
-    WriteReset<Kind::Player, 1, PlayerResetOffset>,        // RESP1
-    WriteReset<Kind::Missile, 0, MissileResetOffset>,      // RESM0
-    WriteReset<Kind::Missile, 1, MissileResetOffset>,      // RESM1
-    WriteReset<Kind::Ball, 0, MissileResetOffset>,         // RESBL
-    WriteAudc<0>,                                          // AUDC0
-    WriteAudc<1>,                                          // AUDC1
-    WriteAudf<0>,                                          // AUDF0
-    WriteAudf<1>,                                          // AUDF1
-    WriteAudv<0>,                                          // AUDV0
-    WriteAudv<1>,                                          // AUDV1
-    WriteGrp0,                                             // GRP0
-    WriteGrp1,                                             // GRP1
-    StorePicture<ENAM0>,
-    StorePicture<ENAM1>,
-    StorePicture<ENABL>,                                   // Ball.OldEnable follows GRP1 writes only
-    WriteMotion<HMP0, Kind::Player, 0>,
-    WriteMotion<HMP1, Kind::Player, 1>,
-    WriteMotion<HMM0, Kind::Missile, 0>,
-    WriteMotion<HMM1, Kind::Missile, 1>,
-    WriteMotion<HMBL, Kind::Ball, 0>,
-    StorePicture<VDELP0>,
-    StorePicture<VDELP1>,
-    StorePicture<VDELBL>,
-    WriteResmp<0>,                                         // RESMP0
-    WriteResmp<1>,                                         // RESMP1
-    WriteHmove,                                            // HMOVE
-    WriteHmclr,                                            // HMCLR
-    WriteCxclr,                                            // CXCLR
+#define TIA_WRITE(name, address, handler, picture) WriteEntry<handler, picture<address>>(),
+#define TIA_READ(...)
+#include "tia/register_list.def"
+#undef TIA_READ
+#undef TIA_WRITE
+};
+
+const TiaReadHandler TiaReadTable[TiaReadAddressMask + 1] = {
+#define TIA_WRITE(...)
+#define TIA_READ(name, address, handler, picture) ReadEntry<handler, picture<address>>(),
+#include "tia/register_list.def"
+#undef TIA_READ
+#undef TIA_WRITE
+    ReadUndefined, // 0x0E
+    ReadUndefined, // 0x0F
 };

@@ -67,15 +67,15 @@ inline constexpr int32_t NotDrawing = INT32_MAX;
 extern int32_t LineDrawnTo;
 // The line from LineDrawnTo up to pixel end - 1, with the machine as it stands.
 void DrawLineUpTo(int32_t end);
-// The line up to the pixel of the instruction now running. Called by every TIA write that can
-// change what the picture shows and every collision read, before it acts; outside the visible
-// part of a line it does nothing.
+// The line up to the pixel of the instruction now running. The TIA's register tables call it
+// before a write that changes what the picture shows and before a collision read (the register
+// list says which); outside the visible part of a line it does nothing.
 inline void DrawUpToBeam() {
     if (Machine.NextCpuPixel > LineDrawnTo) DrawLineUpTo(Machine.NextCpuPixel);
 }
 
-// Drawing routines of one line; each draws an object in one go from its start pixel x. The
-// playfield groups are drawn by an inline routine of the renderer, DrawPlayfieldGroup.
+// Drawing routines of one line (objects.cpp); each draws an object in one go from its start pixel
+// x. The playfield groups are drawn by an inline routine, DrawPlayfieldGroup (playfield.h).
 void DrawBall(int32_t x);
 void DrawPlayer(int n, int32_t x);
 void DrawMissile(int n, int32_t x);
