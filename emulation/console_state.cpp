@@ -189,6 +189,11 @@ bool IsPlayerPattern(uint8_t copies, int32_t spacing, uint8_t pixelWidth) {
 const char* OutsideStateBands(const MachineState& m) {
     const TiaState& t = m.Tia;
     if (t.Playfield.RightBase != 0 && t.Playfield.RightBase != 5) return "the playfield's right base not 0 or 5";
+    // A nibble indexes the renderer's 16-entry table of a group's pixels.
+    for (const uint8_t nibble : t.Playfield.Nibbles)
+        if (nibble > 0x0F) return "a playfield nibble above 0x0F";
+    if (t.Playfield.ScoreMode > 1) return "the playfield's score mode not 0 or 1";
+    if (t.VblankOn > 1) return "VblankOn not 0 or 1";
     for (const uint8_t width : {t.Ball.Width, t.Missile[0].Width, t.Missile[1].Width})
         if (!OneOf(ObjectWidths, width)) return "a ball or missile width not 1, 2, 4 or 8";
     if (!IsPlayerPattern(t.Player[0].Copies, t.Player[0].CopySpacing, t.Player[0].PixelWidth) ||

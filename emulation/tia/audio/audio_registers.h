@@ -2,6 +2,8 @@
 // or volume, which the tone generators (tone.h) read.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 
 // AUDCn and AUDFn: the divider, AUDFn + 1, three times that for the AUDCn values 12 to 15.

@@ -11,6 +11,8 @@
 // through ComposeUncovered. Inline: these run for every group of every line.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 #include <cstring>
 

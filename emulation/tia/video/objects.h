@@ -2,6 +2,8 @@
 // bytes alone. Their drawing, DrawBall, DrawPlayer and DrawMissile (renderer.h), is objects.cpp.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <cstdint>
 
 #include "bus/register_addresses.h"

@@ -4,6 +4,8 @@
 // fills). Inline: these run for every group of every line.
 #pragma once
 
+#include "internal/boundary.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
