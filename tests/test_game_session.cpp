@@ -253,6 +253,10 @@ TEST_F(GameSessionRules, ARefusedFileWithNoGameRunningKeepsTheOrderOfAnIdleStart
     EXPECT_FALSE(Session.StartGame(missing));
     EXPECT_EQ(Windows.Caption(), "bad.bin");
     EXPECT_EQ(Session.RunStarts(), 0u);
+    // Each load stopped the sound and Timer1 before it touched the file; no window was shown.
+    EXPECT_EQ(Sound.Stops, 2);
+    EXPECT_FALSE(Events.Timer1On);
+    EXPECT_EQ(Windows.Shows, 0);
 }
 
 TEST_F(GameSessionRules, ReportsFramesPerSecondOncePerReportTick) {

@@ -152,6 +152,7 @@ Tone Measure(const std::vector<double>& crossings, double half) {
 class SoundOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
+        QuitSdlAudio(); // the driver this test's environment names, not one an earlier test chose
         char path[] = "/tmp/tenbrook-stream-XXXXXX";
         const int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
@@ -164,6 +165,7 @@ protected:
     }
     void TearDown() override {
         SetSoundDeviceFactory(nullptr);
+        QuitSdlAudio();
         unlink(DiskFile.c_str());
     }
 
