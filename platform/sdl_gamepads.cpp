@@ -93,7 +93,7 @@ bool InitGamepads() {
     return Ready;
 }
 
-void PollGamepads() {
+void PollGamepads(PlayerInput& input) {
     if (!Ready) return;
     if (Pads.empty()) { // nothing to read, and nothing held
         const bool queued = SDL_HasEvents(SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEREMOVED) == SDL_TRUE;
@@ -108,15 +108,15 @@ void PollGamepads() {
     std::array<InputMasks, PadSourceCount> held{};
     for (const Pad& pad : Pads)
         if (pad.Slot != NoSlot)
-            held[static_cast<std::size_t>(pad.Slot)] = HeldBy(pad.Controller, PlayerOfPad(pad.Slot));
-    for (int slot = 0; slot < PadSourceCount; ++slot) SetPadHeld(slot, held[static_cast<std::size_t>(slot)]);
+            held[static_cast<std::size_t>(pad.Slot)] = HeldBy(pad.Controller, input.Keys.PlayerOfPad(pad.Slot));
+    for (int slot = 0; slot < PadSourceCount; ++slot) input.Combined.SetPadHeld(slot, held[static_cast<std::size_t>(slot)]);
 }
 
-void QuitGamepads() {
+void QuitGamepads(PlayerInput& input) {
     if (!Ready) return;
     for (const Pad& pad : Pads) SDL_GameControllerClose(pad.Controller);
     Pads.clear();
-    for (int slot = 0; slot < PadSourceCount; ++slot) SetPadHeld(slot, {});
+    for (int slot = 0; slot < PadSourceCount; ++slot) input.Combined.SetPadHeld(slot, {});
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     Ready = false;
 }

@@ -101,13 +101,23 @@ private:
 
 } // namespace
 
+namespace {
+
+bool AudioReady = false;
+
+} // namespace
+
 bool InitSdlAudio() {
-    static bool ready = false;
-    if (!ready) {
+    if (!AudioReady) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        AudioReady = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     }
-    return ready;
+    return AudioReady;
+}
+
+void QuitSdlAudio() {
+    if (AudioReady) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    AudioReady = false;
 }
 
 LoopingSoundDevice* CreateSdlSoundDevice() {

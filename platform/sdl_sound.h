@@ -9,3 +9,6 @@ LoopingSoundDevice* CreateSdlSoundDevice();
 
 // Starts SDL's audio subsystem once (without SDL's signal handlers); false when SDL cannot.
 bool InitSdlAudio();
+// Stops the subsystem (its devices closed first), so that the next start picks its driver from
+// the environment anew.
+void QuitSdlAudio();

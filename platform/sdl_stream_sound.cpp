@@ -5,16 +5,16 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tenbrook/console.h"
-#include "core/host.h"
+#include "tenbrook/looping_sound.h"
 #include "frontend/sound/sound_stream.h"
 #include "platform/sdl_sound.h"
 
 namespace {
 
-constexpr char NoDeviceMessage[] = "Unable to create DirectSound objectQ";
 constexpr int QueueCapacityMilliseconds = 500;
 // About 23 ms a device buffer. SDL's disk driver, which the tests listen through, sleeps whole
 // milliseconds per buffer: 255 frames (23.13 ms) keep it within about 0.2 % of its rate, where
@@ -80,28 +80,25 @@ struct SdlStreamSound::Device {
 SdlStreamSound::SdlStreamSound() = default;
 SdlStreamSound::~SdlStreamSound() = default;
 
-bool SdlStreamSound::Create() {
+SoundCreated SdlStreamSound::Create() {
     if (Device_ && SDL_GetAudioDeviceStatus(Device_->Id) == SDL_AUDIO_STOPPED) Device_.reset(); // lost
     if (Device_) { // a new run: nothing queued, no underrun yet
         SDL_LockAudioDevice(Device_->Id);
         Device_->Queue->Stop();
         Device_->Queue->ResetUnderruns();
         SDL_UnlockAudioDevice(Device_->Id);
-        return true;
+        return {true};
     }
     if (InitSdlAudio()) {
         auto device = std::make_unique<Device>();
         if (device->Open()) {
             Device_ = std::move(device);
             SDL_PauseAudioDevice(Device_->Id, 0); // silence at level 0 until a run plays
-            return true;
+            return {true};
         }
     }
-    if (!Reported_) { // once per program run; the games run silently
-        Reported_ = true;
-        CurrentHost().ShowMessage(NoDeviceMessage);
-    }
-    return false;
+    // The games run silently.
+    return {false, std::exchange(Reported_, true) ? nullptr : LoopingSound::NoDeviceMessage};
 }
 
 void SdlStreamSound::Play() {
@@ -120,8 +117,8 @@ void SdlStreamSound::Stop() {
     SDL_UnlockAudioDevice(Device_->Id);
 }
 
-void SdlStreamSound::Submit(std::span<const uint8_t> samples) {
-    if (!Device_ || !Device_->Queue->Playing() || samples.empty()) return;
+const char* SdlStreamSound::Submit(std::span<const uint8_t> samples) {
+    if (!Device_ || !Device_->Queue->Playing() || samples.empty()) return nullptr;
     Device& device = *Device_;
     const std::size_t values = std::min(samples.size(), device.In.size());
     for (std::size_t i = 0; i < values; ++i) device.In[i] = CentredLevel(samples[i]) / 32768.0f;
@@ -136,13 +133,14 @@ void SdlStreamSound::Submit(std::span<const uint8_t> samples) {
     data.data_out = device.Out.data();
     data.output_frames = static_cast<long>(device.Out.size() / StreamQueue::Channels);
     data.src_ratio = device.NominalRatio * device.Control.Factor(queued);
-    if (src_process(device.Converter, &data) != 0) return;
+    if (src_process(device.Converter, &data) != 0) return nullptr; // this frame is not heard
     const auto produced = static_cast<std::size_t>(data.output_frames_gen) * StreamQueue::Channels;
     src_float_to_short_array(device.Out.data(), device.Pcm.data(), static_cast<int>(produced));
 
     SDL_LockAudioDevice(device.Id);
     device.Queue->Push(std::span<const int16_t>(device.Pcm.data(), produced));
     SDL_UnlockAudioDevice(device.Id);
+    return nullptr;
 }
 
 void SdlStreamSound::Release() { Device_.reset(); }

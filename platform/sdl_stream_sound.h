@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "frontend/session/game_session.h"
+#include "frontend/session/ports.h"
 
 class SdlStreamSound final : public SessionSound {
 public:
@@ -17,13 +17,14 @@ public:
     SdlStreamSound(const SdlStreamSound&) = delete;
     SdlStreamSound& operator=(const SdlStreamSound&) = delete;
 
-    // Opens the device the first time (it stays open between runs) and starts a run's counts;
-    // false when there is no device, whose message is shown once per program run.
-    bool Create() override;
+    // Opens the device the first time (it stays open between runs) and starts a run's counts.
+    // Without a device it says so the first time only: once per program run, which is this
+    // output's life in the player.
+    SoundCreated Create() override;
     void Play() override;
     // The output glides to level 0 and what was queued is dropped.
     void Stop() override;
-    void Submit(std::span<const uint8_t> samples) override;
+    const char* Submit(std::span<const uint8_t> samples) override;
     void Release() override;
     bool Streams() const override { return true; }
     bool Stats(SoundStats& stats) const override;
@@ -33,5 +34,5 @@ public:
 private:
     struct Device;
     std::unique_ptr<Device> Device_;
-    bool Reported_ = false; // the missing device's message was shown
+    bool Reported_ = false; // the missing device's message was given
 };

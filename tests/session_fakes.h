@@ -1,4 +1,4 @@
-// Fakes of the game session's ports for its tests: windows that record what they are asked,
+// Fakes of the game session's ports (frontend/session/ports.h) for its tests: windows that record what they are asked,
 // events on a clock of their own, pads and settings in memory.
 #pragma once
 

@@ -26,10 +26,10 @@ using namespace session_fakes;
 struct FakeSound : SessionSound {
     int Creates = 0, Plays = 0, Stops = 0, Submits = 0, Releases = 0;
     bool Playing = false, Fails = false;
-    bool Create() override {
+    SoundCreated Create() override {
         ++Creates;
         Playing = false;
-        return !Fails;
+        return {!Fails, Fails ? "no sound" : nullptr};
     }
     void Play() override {
         ++Plays;
@@ -39,9 +39,10 @@ struct FakeSound : SessionSound {
         ++Stops;
         Playing = false;
     }
-    void Submit(std::span<const uint8_t> samples) override {
+    const char* Submit(std::span<const uint8_t> samples) override {
         EXPECT_EQ(samples.size(), 2u * Console::SamplesPerFrame);
         ++Submits;
+        return nullptr;
     }
     void Release() override { ++Releases; }
 };
@@ -51,7 +52,6 @@ protected:
     void SetUp() override {
         ClearMachineForTesting();
         Events.Session = &Session;
-        SetHost(&Session);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         Dir = fs::path(::testing::TempDir()) / ("tenbrook-session-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(Dir);
@@ -59,7 +59,6 @@ protected:
         PreviousDir = fs::current_path();
     }
     void TearDown() override {
-        SetHost(nullptr);
         fs::current_path(PreviousDir);
         std::error_code ignored;
         fs::remove_all(Dir, ignored);
@@ -102,7 +101,9 @@ protected:
     FakeSound Sound;
     FakePads Pads;
     FakeSettings Settings;
-    GameSession Session{SessionPorts{Windows, Events, Sound, Pads, Settings}};
+    PlayerInput Input;
+    LiveInput Live{Input.Combined};
+    GameSession Session{SessionPorts{Windows, Events, Sound, Pads, Settings}, Live};
     fs::path Dir, PreviousDir;
 };
 
@@ -252,6 +253,10 @@ TEST_F(GameSessionRules, ARefusedFileWithNoGameRunningKeepsTheOrderOfAnIdleStart
     EXPECT_FALSE(Session.StartGame(missing));
     EXPECT_EQ(Windows.Caption(), "bad.bin");
     EXPECT_EQ(Session.RunStarts(), 0u);
+    // Each load stopped the sound and Timer1 before it touched the file; no window was shown.
+    EXPECT_EQ(Sound.Stops, 2);
+    EXPECT_FALSE(Events.Timer1On);
+    EXPECT_EQ(Windows.Shows, 0);
 }
 
 TEST_F(GameSessionRules, ReportsFramesPerSecondOncePerReportTick) {
@@ -285,14 +290,14 @@ TEST_F(GameSessionRules, WithoutASoundOutputTheGameRunsSilentlyAtTheSamePace) {
 
 TEST_F(GameSessionRules, EachRunStartsFromTheResetConsolesInputs) {
     When([this] { return Frames() >= 2; }, [this] {
-        ApplyKeyDown(VirtualKey::F3); // colour switch to black and white
+        Input.Keys.ApplyKeyDown(VirtualKey::F3); // colour switch to black and white
         Session.RequestStop();
     });
     ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
-    EXPECT_EQ(CurrentInputs().Swchb, 0x37);
+    EXPECT_EQ(Input.Combined.Current().Swchb, 0x37);
     StopAfter(1);
     ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
-    EXPECT_EQ(CurrentInputs(), ConsoleInputs{});
+    EXPECT_EQ(Input.Combined.Current(), ConsoleInputs{});
 }
 
 // Save states, rewind, fast-forward and recordings: the session's keys act through these calls.
@@ -369,11 +374,11 @@ TEST_F(GameSessionTime, RewindingAHundredFramesAfterThreeHundredGivesFrameTwoHun
     std::vector<uint8_t> atFrame200, rewound;
     int submitsBefore = 0, stopsBefore = 0;
     Steps({
-        {50, [] { ApplyKeyDown(VirtualKey::Right); }},
-        {150, [] { ApplyKeyUp(VirtualKey::Right); }},
-        {180, [] { ApplyKeyDown(VirtualKey::Space); }},
+        {50, [this] { Input.Keys.ApplyKeyDown(VirtualKey::Right); }},
+        {150, [this] { Input.Keys.ApplyKeyUp(VirtualKey::Right); }},
+        {180, [this] { Input.Keys.ApplyKeyDown(VirtualKey::Space); }},
         {201, [&] { atFrame200 = Console::SaveState(); }},
-        {260, [] { ApplyKeyUp(VirtualKey::Space); }},
+        {260, [this] { Input.Keys.ApplyKeyUp(VirtualKey::Space); }},
         {301, [&] {
              submitsBefore = Sound.Submits;
              stopsBefore = Sound.Stops;
@@ -494,9 +499,9 @@ TEST_F(GameSessionTime, ARecordingReplaysInTheRunnerAndInTheSession) {
     const fs::path recording = Dir / "run.rec";
     Session.RecordFile = recording.string();
     Steps({
-        {3, [] { ApplyKeyDown(VirtualKey::F1); }},
-        {6, [] { ApplyKeyUp(VirtualKey::F1); }},
-        {20, [] { ApplyKeyDown(VirtualKey::Left); }},
+        {3, [this] { Input.Keys.ApplyKeyDown(VirtualKey::F1); }},
+        {6, [this] { Input.Keys.ApplyKeyUp(VirtualKey::F1); }},
+        {20, [this] { Input.Keys.ApplyKeyDown(VirtualKey::Left); }},
         {40, [&] {
              Session.HoldRewind(true);
              EXPECT_EQ(Windows.Note(), "No rewind while recording");
@@ -505,7 +510,7 @@ TEST_F(GameSessionTime, ARecordingReplaysInTheRunnerAndInTheSession) {
          }},
         {45, [&] { Session.HoldFastForward(true); }},
         {50, [&] { Session.HoldFastForward(false); }},
-        {70, [] { ApplyKeyUp(VirtualKey::Left); }},
+        {70, [this] { Input.Keys.ApplyKeyUp(VirtualKey::Left); }},
         {100, [&] { Session.RequestStop(); }},
     });
     ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));
@@ -524,7 +529,7 @@ TEST_F(GameSessionTime, ARecordingReplaysInTheRunnerAndInTheSession) {
     Windows.Forget();
     Next = 0;
     Steps({
-        {10, [] { ApplyKeyDown(VirtualKey::Right); }},
+        {10, [this] { Input.Keys.ApplyKeyDown(VirtualKey::Right); }},
         {static_cast<int>(parsed.Frames) + 1, [&] { Session.RequestStop(); }},
     });
     ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));
@@ -549,12 +554,12 @@ TEST_F(GameSessionTime, ARecordingOfAnotherCartridgeIsRefused) {
 // runner's straight run with the same keys: RAM, picture and sound.
 TEST_F(GameSessionTime, AStateSavedByThePlayerGoesOnInTheRunnerAsTheStraightRun) {
     Steps({
-        {3, [] { ApplyKeyDown(VirtualKey::F1); }},
-        {5, [] { ApplyKeyUp(VirtualKey::F1); }},
-        {8, [] { ApplyKeyDown(VirtualKey::Right); }},
-        {20, [] { ApplyKeyUp(VirtualKey::Right); }},
-        {12, [] { ApplyKeyDown(VirtualKey::Space); }},
-        {18, [] { ApplyKeyUp(VirtualKey::Space); }},
+        {3, [this] { Input.Keys.ApplyKeyDown(VirtualKey::F1); }},
+        {5, [this] { Input.Keys.ApplyKeyUp(VirtualKey::F1); }},
+        {8, [this] { Input.Keys.ApplyKeyDown(VirtualKey::Right); }},
+        {20, [this] { Input.Keys.ApplyKeyUp(VirtualKey::Right); }},
+        {12, [this] { Input.Keys.ApplyKeyDown(VirtualKey::Space); }},
+        {18, [this] { Input.Keys.ApplyKeyUp(VirtualKey::Space); }},
         {41, [&] { Session.SaveStateSlot(); Session.RequestStop(); }},
     });
     ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));

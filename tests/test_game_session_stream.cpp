@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "frontend/input/key_map.h"
 #include "frontend/session/game_session.h"
 #include "frontend/sound/sound_stream.h"
 #include "frontend/display/surface.h"
@@ -36,12 +37,12 @@ struct ModelledCard : SessionSound {
 
     explicit ModelledCard(const FakeEvents& events) : Events(events) {}
 
-    bool Create() override {
+    SoundCreated Create() override {
         Queue.Stop();
         Queue.ResetUnderruns();
         if (!Running) NextPull = Events.Clock;
         Running = true;
-        return true;
+        return {true};
     }
     void Play() override {
         Drain();
@@ -53,15 +54,16 @@ struct ModelledCard : SessionSound {
         Drain();
         Queue.Stop();
     }
-    void Submit(std::span<const uint8_t> samples) override {
+    const char* Submit(std::span<const uint8_t> samples) override {
         Submitted.push_back(samples.size() / 2);
         Drain();
-        if (!Queue.Playing()) return;
+        if (!Queue.Playing()) return nullptr;
         const double wanted = Carry + static_cast<double>(samples.size() / 2) * Control.Factor(QueuedMilliseconds());
         const auto frames = static_cast<std::size_t>(wanted);
         Carry = wanted - static_cast<double>(frames);
         std::vector<int16_t> pcm(2 * frames, CentredLevel(samples.empty() ? 0 : samples[0]));
         Queue.Push(pcm);
+        return nullptr;
     }
     void Release() override {}
     bool Streams() const override { return true; }
@@ -87,9 +89,7 @@ protected:
     void SetUp() override {
         ClearMachineForTesting();
         Events.Session = &Session;
-        SetHost(&Session);
     }
-    void TearDown() override { SetHost(nullptr); }
 
     // Runs one of our cartridges for `frames` frames, calling perFrame at every dispatch with the
     // frames so far.
@@ -113,7 +113,9 @@ protected:
     ModelledCard Card{Events};
     FakePads Pads;
     FakeSettings Settings;
-    GameSession Session{SessionPorts{Windows, Events, Card, Pads, Settings}};
+    PlayerInput Input;
+    LiveInput Live{Input.Combined};
+    GameSession Session{SessionPorts{Windows, Events, Card, Pads, Settings}, Live};
 };
 
 TEST_F(StreamingSession, EachFrameHandsOverAFramesDurationAtTheConsolesPace) {

@@ -18,12 +18,16 @@ struct InputBytes {
 void PrintTo(const InputBytes& b, std::ostream* out) {
     *out << std::hex << "{" << +b.Swcha << ", " << +b.Swchb << ", " << +b.Inpt4 << ", " << +b.Inpt5 << "}";
 }
-// The bytes the next frame gets.
-InputBytes Inputs() {
-    const ConsoleInputs inputs = CurrentInputs();
-    return {inputs.Swcha, inputs.Swchb, inputs.Inpt4, inputs.Inpt5};
-}
-constexpr InputBytes Released{0xFF, 0x3F, 0x80, 0x80};
+constexpr InputBytes BytesOf(const ConsoleInputs& inputs) { return {inputs.Swcha, inputs.Swchb, inputs.Inpt4, inputs.Inpt5}; }
+constexpr InputBytes Released = BytesOf(ConsoleInputs{});
+
+// Each test's own keyboard, mouse and pads.
+class PlayerInputTest : public ::testing::Test {
+protected:
+    // The bytes the next frame gets.
+    InputBytes Inputs() const { return BytesOf(Input.Combined.Current()); }
+    PlayerInput Input;
+};
 
 // A pad of the game-controller type, as SDL would see one plugged in.
 class VirtualPad {
@@ -58,22 +62,22 @@ private:
     SDL_Joystick* Joystick = nullptr;
 };
 
-class Gamepads : public ::testing::Test {
+class Gamepads : public PlayerInputTest {
 protected:
     void SetUp() override {
-        UsePlayersSwapped(false);
+        Input.Keys.UsePlayersSwapped(false);
         ASSERT_TRUE(InitGamepads()) << SDL_GetError();
-        ResetInputs();
+        Input.Combined.Reset();
     }
     void TearDown() override {
-        UsePlayersSwapped(false);
-        QuitGamepads();
+        Input.Keys.UsePlayersSwapped(false);
+        QuitGamepads(Input);
     }
 };
 
 TEST_F(Gamepads, GamepadControlsReachTheInputBytes) {
     VirtualPad pad;
-    PollGamepads();
+    PollGamepads(Input);
     ASSERT_EQ(GamepadsInUse(), 1);
     struct Case {
         const char* Name;
@@ -106,32 +110,32 @@ TEST_F(Gamepads, GamepadControlsReachTheInputBytes) {
         SCOPED_TRACE(c.Name);
         if (c.Button != NoButton) pad.Button(c.Button, true);
         else pad.Axis(c.Axis, c.Value);
-        PollGamepads();
+        PollGamepads(Input);
         EXPECT_EQ(Inputs(), c.Held);
         if (c.Button != NoButton) pad.Button(c.Button, false);
         else pad.Axis(c.Axis, 0);
-        PollGamepads();
+        PollGamepads(Input);
         EXPECT_EQ(Inputs(), Released);
     }
 }
 
 TEST_F(Gamepads, TwoGamepadsDriveTheTwoJoysticksInTheOrderTheyWereConnected) {
     VirtualPad first, second;
-    PollGamepads();
+    PollGamepads(Input);
     ASSERT_EQ(GamepadsInUse(), 2);
     first.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
     second.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
     second.Button(SDL_CONTROLLER_BUTTON_A, true);
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(Inputs(), (InputBytes{0xBE, 0x3F, 0x80, 0x00})); // player 0 left; player 1 up and fire
 
     // A third pad waits, and takes the place the first one leaves.
     VirtualPad third;
     third.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(Inputs(), (InputBytes{0xBE, 0x3F, 0x80, 0x00}));
     first.Unplug();
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(Inputs(), (InputBytes{0x7E, 0x3F, 0x80, 0x00})); // the second pad stays player 1
 }
 
@@ -140,15 +144,15 @@ TEST_F(Gamepads, AGamepadUnpluggedReleasesAllItHeld) {
     pad->Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
     pad->Button(SDL_CONTROLLER_BUTTON_B, true);
     pad->Button(SDL_CONTROLLER_BUTTON_START, true);
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(Inputs(), (InputBytes{0xDF, 0x3E, 0x00, 0x80}));
     pad.reset();
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(GamepadsInUse(), 0);
     EXPECT_EQ(Inputs(), Released);
     VirtualPad again; // plugged in during the run: drives player 0 at once
     again.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(Inputs(), (InputBytes{0x7F, 0x3F, 0x80, 0x80}));
 }
 
@@ -161,46 +165,46 @@ int CountSentinel(void* pumps, SDL_Event* event) {
 TEST_F(Gamepads, WithNoPadSdlLooksForOneTwiceASecondAndAPadItQueuedIsTakenAtOnce) {
     int pumps = 0;
     SDL_AddEventWatch(CountSentinel, &pumps);
-    for (int frame = 1; frame <= 60; ++frame) PollGamepads();
+    for (int frame = 1; frame <= 60; ++frame) PollGamepads(Input);
     EXPECT_EQ(pumps, 2); // on frames 1 and 31
     VirtualPad pad; // SDL queues a virtual pad as it is attached
     pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(GamepadsInUse(), 1);
     EXPECT_EQ(Inputs(), (InputBytes{0xEF, 0x3F, 0x80, 0x80}));
     pumps = 0;
-    for (int frame = 1; frame <= 5; ++frame) PollGamepads();
+    for (int frame = 1; frame <= 5; ++frame) PollGamepads(Input);
     EXPECT_EQ(pumps, 5); // a pad's state is read every frame
     SDL_DelEventWatch(CountSentinel, &pumps);
 }
 
 TEST_F(Gamepads, KeyAndGamepadHoldingTheSameInputLetGoOnlyWhenBothHave) {
     VirtualPad pad;
-    PollGamepads();
+    PollGamepads(Input);
     // Key first, pad released first.
-    ApplyKeyDown(VirtualKey::Left);
+    Input.Keys.ApplyKeyDown(VirtualKey::Left);
     pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-    PollGamepads();
+    PollGamepads(Input);
     pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(Inputs().Swcha, 0xBF);
-    ApplyKeyUp(VirtualKey::Left);
+    Input.Keys.ApplyKeyUp(VirtualKey::Left);
     EXPECT_EQ(Inputs().Swcha, 0xFF);
     // Pad first, key released first; the same for fire and Reset.
     pad.Button(SDL_CONTROLLER_BUTTON_A, true);
     pad.Button(SDL_CONTROLLER_BUTTON_START, true);
-    PollGamepads();
-    ApplyKeyDown(VirtualKey::Space);
-    ApplyKeyDown(VirtualKey::F1);
-    ApplyKeyUp(VirtualKey::Space);
-    ApplyKeyUp(VirtualKey::F1);
+    PollGamepads(Input);
+    Input.Keys.ApplyKeyDown(VirtualKey::Space);
+    Input.Keys.ApplyKeyDown(VirtualKey::F1);
+    Input.Keys.ApplyKeyUp(VirtualKey::Space);
+    Input.Keys.ApplyKeyUp(VirtualKey::F1);
     EXPECT_EQ(Inputs(), (InputBytes{0xFF, 0x3E, 0x00, 0x80}));
     // F3 stays a toggle of the byte while the pad holds Reset.
-    ApplyKeyDown(VirtualKey::F3);
+    Input.Keys.ApplyKeyDown(VirtualKey::F3);
     EXPECT_EQ(Inputs().Swchb, 0x36);
     pad.Button(SDL_CONTROLLER_BUTTON_A, false);
     pad.Button(SDL_CONTROLLER_BUTTON_START, false);
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(Inputs(), (InputBytes{0xFF, 0x37, 0x80, 0x80}));
 }
 
@@ -209,25 +213,25 @@ TEST_F(Gamepads, KeyAndGamepadHoldingTheSameInputLetGoOnlyWhenBothHave) {
 TEST_F(Gamepads, ARunStartLetsGoOfKeysAndTogglesWhileAHeldGamepadHoldsOn) {
     VirtualPad pad;
     pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-    PollGamepads();
-    ApplyKeyDown(VirtualKey::Right);
-    ApplyKeyDown(VirtualKey::F4);
+    PollGamepads(Input);
+    Input.Keys.ApplyKeyDown(VirtualKey::Right);
+    Input.Keys.ApplyKeyDown(VirtualKey::F4);
     EXPECT_EQ(Inputs(), (InputBytes{0x6F, 0x7F, 0x80, 0x80}));
-    ResetInputs(); // the next run starts
+    Input.Combined.Reset(); // the next run starts
     EXPECT_EQ(Inputs(), (InputBytes{0xEF, 0x3F, 0x80, 0x80})); // the key and the toggle are gone
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(Inputs(), (InputBytes{0xEF, 0x3F, 0x80, 0x80}));
-    ApplyKeyUp(VirtualKey::Right); // a release of a key held before the reset changes nothing
+    Input.Keys.ApplyKeyUp(VirtualKey::Right); // a release of a key held before the reset changes nothing
     EXPECT_EQ(Inputs(), (InputBytes{0xEF, 0x3F, 0x80, 0x80}));
     pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(Inputs(), Released);
 }
 
 TEST_F(Gamepads, SwappedPlayersSwapKeysAndGamepads) {
     VirtualPad first, second;
-    PollGamepads();
-    UsePlayersSwapped(true);
+    PollGamepads(Input);
+    Input.Keys.UsePlayersSwapped(true);
     struct Case {
         int Key;
         InputBytes Held;
@@ -242,45 +246,49 @@ TEST_F(Gamepads, SwappedPlayersSwapKeysAndGamepads) {
     };
     for (const Case& c : keys) {
         SCOPED_TRACE(c.Key);
-        ResetInputs();
-        ApplyKeyDown(c.Key);
+        Input.Combined.Reset();
+        Input.Keys.ApplyKeyDown(c.Key);
         EXPECT_EQ(Inputs(), c.Held);
-        ApplyKeyUp(c.Key);
+        Input.Keys.ApplyKeyUp(c.Key);
     }
-    ResetInputs();
+    Input.Combined.Reset();
     first.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
     first.Button(SDL_CONTROLLER_BUTTON_A, true);
     second.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
     second.Button(SDL_CONTROLLER_BUTTON_B, true);
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(Inputs(), (InputBytes{0x7B, 0x3F, 0x00, 0x00}));
     first.Button(SDL_CONTROLLER_BUTTON_A, false);
-    PollGamepads();
+    PollGamepads(Input);
     EXPECT_EQ(Inputs(), (InputBytes{0x7B, 0x3F, 0x00, 0x80})); // the first pad's fire is player 1's
     // Swapping back lets go of the keys held, and the pads follow at the next poll.
-    ApplyKeyDown(VirtualKey::Up);
-    UsePlayersSwapped(false);
-    PollGamepads();
+    Input.Keys.ApplyKeyDown(VirtualKey::Up);
+    Input.Keys.UsePlayersSwapped(false);
+    PollGamepads(Input);
     EXPECT_EQ(Inputs(), (InputBytes{0xB7, 0x3F, 0x80, 0x00}));
 }
 
-TEST(KeyAssignments, RemappedKeysDriveTheirInputsAndSwapWithTheirPlayers) {
-    ResetInputs();
-    ASSERT_TRUE(UseKeys(WithKey(DefaultKeys, Player0Left, 'J')));
-    ApplyKeyDown('J');
+class KeyAssignments : public PlayerInputTest {};
+
+TEST_F(KeyAssignments, RemappedKeysDriveTheirInputsAndSwapWithTheirPlayers) {
+    Input.Combined.Reset();
+    ASSERT_TRUE(Input.Keys.UseKeys(WithKey(DefaultKeys, Player0Left, 'J')));
+    Input.Keys.ApplyKeyDown('J');
     EXPECT_EQ(Inputs().Swcha, 0xBF);
-    ApplyKeyUp('J');
-    ApplyKeyDown(VirtualKey::Left); // no longer any input's key
+    Input.Keys.ApplyKeyUp('J');
+    Input.Keys.ApplyKeyDown(VirtualKey::Left); // no longer any input's key
     EXPECT_EQ(Inputs().Swcha, 0xFF);
-    UsePlayersSwapped(true);
-    ApplyKeyDown('J');
+    Input.Keys.UsePlayersSwapped(true);
+    Input.Keys.ApplyKeyDown('J');
     EXPECT_EQ(Inputs().Swcha, 0xFB);
-    UsePlayersSwapped(false);
-    EXPECT_TRUE(UseKeys(DefaultKeys));
+    Input.Keys.UsePlayersSwapped(false);
+    EXPECT_TRUE(Input.Keys.UseKeys(DefaultKeys));
 }
 
 // Presses of a held key may come without releases, and auto-repeats may not say so.
-TEST(ToggleKeys, ASwitchFlipsOncePerPressUntilItsReleaseIsSeen) {
+class ToggleKeys : public PlayerInputTest {};
+
+TEST_F(ToggleKeys, ASwitchFlipsOncePerPressUntilItsReleaseIsSeen) {
     struct Step {
         bool Press;
         uint8_t SwchbAfter;
@@ -297,38 +305,38 @@ TEST(ToggleKeys, ASwitchFlipsOncePerPressUntilItsReleaseIsSeen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        ResetInputs();
-        ApplyKeyUp(VirtualKey::F3); // from the case before
-        ResetInputs();
+        Input.Combined.Reset();
+        Input.Keys.ApplyKeyUp(VirtualKey::F3); // from the case before
+        Input.Combined.Reset();
         for (const Step& step : c.Steps) {
-            if (step.Press) ApplyKeyDown(VirtualKey::F3);
-            else ApplyKeyUp(VirtualKey::F3);
+            if (step.Press) Input.Keys.ApplyKeyDown(VirtualKey::F3);
+            else Input.Keys.ApplyKeyUp(VirtualKey::F3);
             EXPECT_EQ(Inputs().Swchb, step.SwchbAfter);
         }
     }
     // Each switch's key on its own; another key's release frees none of them.
-    ResetInputs();
-    ApplyKeyUp(VirtualKey::F3);
-    ApplyKeyDown(VirtualKey::F3);
-    ApplyKeyDown(VirtualKey::F4);
-    ApplyKeyDown(VirtualKey::F5);
+    Input.Combined.Reset();
+    Input.Keys.ApplyKeyUp(VirtualKey::F3);
+    Input.Keys.ApplyKeyDown(VirtualKey::F3);
+    Input.Keys.ApplyKeyDown(VirtualKey::F4);
+    Input.Keys.ApplyKeyDown(VirtualKey::F5);
     EXPECT_EQ(Inputs().Swchb, 0x3F ^ 0x08 ^ 0x40 ^ 0x80);
-    ApplyKeyUp(VirtualKey::F4);
-    ApplyKeyDown(VirtualKey::F3);
-    ApplyKeyDown(VirtualKey::F5);
-    ApplyKeyDown(VirtualKey::F4);
+    Input.Keys.ApplyKeyUp(VirtualKey::F4);
+    Input.Keys.ApplyKeyDown(VirtualKey::F3);
+    Input.Keys.ApplyKeyDown(VirtualKey::F5);
+    Input.Keys.ApplyKeyDown(VirtualKey::F4);
     EXPECT_EQ(Inputs().Swchb, 0x3F ^ 0x08 ^ 0x80);
     // A held switch key that now drives another input is pressed afresh.
-    ASSERT_TRUE(UseKeys(WithKey(DefaultKeys, ColourSwitch, 'J')));
-    ASSERT_TRUE(UseKeys(DefaultKeys));
-    ResetInputs();
-    ApplyKeyDown(VirtualKey::F3);
+    ASSERT_TRUE(Input.Keys.UseKeys(WithKey(DefaultKeys, ColourSwitch, 'J')));
+    ASSERT_TRUE(Input.Keys.UseKeys(DefaultKeys));
+    Input.Combined.Reset();
+    Input.Keys.ApplyKeyDown(VirtualKey::F3);
     EXPECT_EQ(Inputs().Swchb, 0x37);
-    ApplyKeyUp(VirtualKey::F3);
-    ApplyKeyUp(VirtualKey::F5);
+    Input.Keys.ApplyKeyUp(VirtualKey::F3);
+    Input.Keys.ApplyKeyUp(VirtualKey::F5);
 }
 
-TEST(KeyAssignments, AKeyTakenFromAnotherInputSwapsPlacesAndEscapeIsNeverAssigned) {
+TEST_F(KeyAssignments, AKeyTakenFromAnotherInputSwapsPlacesAndEscapeIsNeverAssigned) {
     const KeyAssignment swapped = WithKey(DefaultKeys, Player0Fire, VirtualKey::Ctrl);
     EXPECT_EQ(swapped[Player0Fire], VirtualKey::Ctrl);
     EXPECT_EQ(swapped[Player1Fire], VirtualKey::Space);
@@ -345,8 +353,8 @@ TEST(KeyAssignments, AKeyTakenFromAnotherInputSwapsPlacesAndEscapeIsNeverAssigne
         EXPECT_FALSE(IsValidAssignment(bad)) << playerKey;
     }
     bad[SelectButton] = VirtualKey::Unmapped;
-    EXPECT_FALSE(UseKeys(bad));
-    EXPECT_EQ(KeysInUse(), DefaultKeys);
+    EXPECT_FALSE(Input.Keys.UseKeys(bad));
+    EXPECT_EQ(Input.Keys.KeysInUse(), DefaultKeys);
 }
 
 } // namespace

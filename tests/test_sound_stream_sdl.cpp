@@ -21,7 +21,9 @@
 
 #include "core/machine.h"
 #include "tia/audio/sound_output.h"
+#include "frontend/input/key_map.h"
 #include "frontend/session/game_session.h"
+#include "frontend/session/looping_buffer_sound.h"
 #include "frontend/display/surface.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_stream_sound.h"
@@ -150,6 +152,7 @@ Tone Measure(const std::vector<double>& crossings, double half) {
 class SoundOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
+        QuitSdlAudio(); // the driver this test's environment names, not one an earlier test chose
         char path[] = "/tmp/tenbrook-stream-XXXXXX";
         const int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
@@ -161,16 +164,15 @@ protected:
         Events.DiskFile = DiskFile;
     }
     void TearDown() override {
-        SetHost(nullptr);
         SetSoundDeviceFactory(nullptr);
+        QuitSdlAudio();
         unlink(DiskFile.c_str());
     }
 
     // Runs `frames` frames of one of our cartridges, calling perFrame after each.
     void Run(SessionSound& sound, const std::string& path, int frames, const std::function<void(GameSession&, int)>& perFrame = {}) {
-        GameSession session(SessionPorts{Screen, Events, sound, PadsPort, SettingsPort});
+        GameSession session(SessionPorts{Screen, Events, sound, PadsPort, SettingsPort}, Live);
         Events.Session = &session;
-        SetHost(&session);
         session.StartUp();
         const int before = Screen.Repaints;
         Events.Script = [&] {
@@ -187,7 +189,6 @@ protected:
         if (const auto* stream = dynamic_cast<const SdlStreamSound*>(&sound)) Rate = stream->DeviceRate();
         session.ShutDown();
         Events.Script = nullptr;
-        SetHost(nullptr);
     }
     static std::string Ours(const char* name) { return std::string(TENBROOK_CARTRIDGE_DIR "/") + name + ".bin"; }
     bool DiskDriver() const {
@@ -201,6 +202,8 @@ protected:
     RealEvents Events;
     FakePads PadsPort;
     FakeSettings SettingsPort;
+    PlayerInput Input;
+    LiveInput Live{Input.Combined};
 };
 
 // Ten seconds of the sound cartridge: the first 128 frames play the 981.25 Hz square on channel 0.

@@ -253,7 +253,7 @@ void TForm2::UpdateNote() {
 }
 
 void TForm2::FormKeyDown(int& key) {
-    if (ApplyKeyDown(key)) {
+    if (Input().Keys.ApplyKeyDown(key)) {
         Session().RequestStop();
         close();
     }
@@ -261,7 +261,7 @@ void TForm2::FormKeyDown(int& key) {
 }
 
 void TForm2::FormKeyUp(int& key) {
-    ApplyKeyUp(key);
+    Input().Keys.ApplyKeyUp(key);
     key = 0;
 }
 
@@ -287,7 +287,7 @@ bool TForm2::event(QEvent* event) {
         int key = VirtualKeyFromQt(keyEvent->key());
         // Auto-repeat repeats the press only, and not even that for a toggle switch.
         if (event->type() == QEvent::KeyPress) {
-            if (!keyEvent->isAutoRepeat() || AutoRepeatApplies(key)) FormKeyDown(key);
+            if (!keyEvent->isAutoRepeat() || Input().Keys.AutoRepeatApplies(key)) FormKeyDown(key);
         } else if (!keyEvent->isAutoRepeat()) {
             FormKeyUp(key);
         }
@@ -303,10 +303,10 @@ bool TForm2::event(QEvent* event) {
 
 void TForm2::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    ApplyMouseDown(at.x(), at.y(), width(), height());
+    Input().Keys.ApplyMouseDown(at.x(), at.y(), width(), height());
 }
 
-void TForm2::mouseReleaseEvent(QMouseEvent*) { ApplyMouseUp(); }
+void TForm2::mouseReleaseEvent(QMouseEvent*) { Input().Keys.ApplyMouseUp(); }
 
 void TForm2::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(*event); }
 

@@ -10,6 +10,7 @@
 #include "ui/keyboard_dialog.h"
 #include "ui/main_window.h"
 #include "ui/settings.h"
+#include "ui/run_loop.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void Keyboard1Click(TKeyboardDialog& dialog) {
 }
 
 void PlayerSwap1Click(bool swapped) {
-    UsePlayersSwapped(swapped);
+    Input().Keys.UsePlayersSwapped(swapped);
     SavePlayersSwappedSetting();
 }
 
@@ -75,23 +76,23 @@ void PlayerSwap1Click(bool swapped) {
 
 void LoadInputSettings() {
     const auto settings = OpenSettings();
-    UseKeys(ReadKeys(*settings));
-    UsePlayersSwapped(settings->value(SwappedSettingName).toString() == QStringLiteral("true"));
+    Input().Keys.UseKeys(ReadKeys(*settings));
+    Input().Keys.UsePlayersSwapped(settings->value(SwappedSettingName).toString() == QStringLiteral("true"));
 }
 
 void SaveKeySettings() {
     const auto settings = OpenSettings();
-    const KeyAssignment& keys = KeysInUse();
+    const KeyAssignment& keys = Input().Keys.KeysInUse();
     for (std::size_t row = 0; row < keys.size(); ++row)
         settings->setValue(KeySettingName(static_cast<ConsoleInput>(row)), keys[row]);
 }
 
-void SavePlayersSwappedSetting() { OpenSettings()->setValue(SwappedSettingName, PlayersSwapped()); }
+void SavePlayersSwappedSetting() { OpenSettings()->setValue(SwappedSettingName, Input().Keys.PlayersSwapped()); }
 
 void AttachInputOptions(TForm1& window) {
     LoadInputSettings();
     window.PlayerSwap1->setCheckable(true);
-    window.PlayerSwap1->setChecked(PlayersSwapped());
+    window.PlayerSwap1->setChecked(Input().Keys.PlayersSwapped());
     QObject::connect(window.PlayerSwap1, &QAction::toggled, &window, [](bool swapped) { PlayerSwap1Click(swapped); });
     auto* dialog = new TKeyboardDialog(&window);
     QObject::connect(window.Keyboard1, &QAction::triggered, dialog, [dialog] { Keyboard1Click(*dialog); });

@@ -15,6 +15,7 @@
 #include "frontend/input/key_names.h"
 #include "ui/input_options.h"
 #include "ui/qt_keys.h"
+#include "ui/run_loop.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TKeyboardDialog::TKeyboardDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void TKeyboardDialog::ShowKeys() {
-    const KeyAssignment& keys = KeysInUse();
+    const KeyAssignment& keys = Input().Keys.KeysInUse();
     for (int row = 0; row < ConsoleInputCount; ++row) {
         const QString name = QString::fromUtf8(KeyName(keys[InputAt(row)]));
         if (QTableWidgetItem* item = KeyList->item(row, 1)) item->setText(name);
@@ -118,7 +119,7 @@ void TKeyboardDialog::ShowKeys() {
 }
 
 void TKeyboardDialog::DefaultsButtonClick() {
-    UseKeys(DefaultKeys);
+    Input().Keys.UseKeys(DefaultKeys);
     SaveKeySettings();
     ShowKeys();
     Status->setText(QStringLiteral("Every input has its standard key again."));
@@ -134,8 +135,8 @@ void TKeyboardDialog::AssignKey(int virtualKey) {
         return;
     }
     const ConsoleInput input = InputAt(row);
-    const KeyAssignment before = KeysInUse();
-    if (!UseKeys(WithKey(before, input, virtualKey))) return;
+    const KeyAssignment before = Input().Keys.KeysInUse();
+    if (!Input().Keys.UseKeys(WithKey(before, input, virtualKey))) return;
     SaveKeySettings();
     ShowKeys();
     QString status = QStringLiteral("%1: %2.").arg(QString::fromUtf8(ConsoleInputName(input)),

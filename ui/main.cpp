@@ -82,7 +82,6 @@ int main(int argc, char** argv) {
         }
         app.exec();
         session.ShutDown();
-        SetHost(nullptr);
     } catch (const std::exception& exception) {
         ShowErrorBox(exception.what());
     }

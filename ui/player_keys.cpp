@@ -9,55 +9,41 @@
 
 namespace {
 
-PlayerAction ActionOf(const QKeyEvent& event) {
-    return PlayerActionOf(VirtualKeyFromQt(event.key()), event.modifiers().testFlag(Qt::AltModifier),
-                          event.modifiers().testFlag(Qt::ShiftModifier));
-}
+// The player's keys reach the game's window and the player's session.
+class WindowAndSession : public PlayerActions {
+public:
+    explicit WindowAndSession(TForm2& window) : Window(window) {}
+    void Act(PlayerAction action) override {
+        switch (action) {
+        case PlayerAction::Pause: Session().TogglePause(); break;
+        case PlayerAction::Mute: Session().ToggleMute(); break;
+        case PlayerAction::FullScreen: Window.ToggleFullScreen(); break;
+        case PlayerAction::Screenshot: Window.SaveScreenshot(); break;
+        case PlayerAction::SaveState: Session().SaveStateSlot(); break;
+        case PlayerAction::LoadState: Session().LoadStateSlot(); break;
+        case PlayerAction::NextSlot: Session().NextSlot(); break;
+        case PlayerAction::PreviousSlot: Session().PreviousSlot(); break;
+        case PlayerAction::Rewind:
+        case PlayerAction::FastForward:
+        case PlayerAction::None: break;
+        }
+    }
+    void Hold(PlayerAction action, bool held) override {
+        if (action == PlayerAction::Rewind)
+            Session().HoldRewind(held);
+        else if (action == PlayerAction::FastForward)
+            Session().HoldFastForward(held);
+    }
+
+private:
+    TForm2& Window;
+};
 
 } // namespace
 
 bool HandlePlayerKey(TForm2& window, const QKeyEvent& event) {
-    const PlayerAction action = ActionOf(event);
-    if (action == PlayerAction::None) return false;
-    if (event.isAutoRepeat()) return true; // once per press; a held key's repeats change nothing
-    if (IsHeldAction(action)) {
-        const bool held = event.type() == QEvent::KeyPress;
-        if (action == PlayerAction::Rewind)
-            Session().HoldRewind(held);
-        else
-            Session().HoldFastForward(held);
-        return true;
-    }
-    if (event.type() != QEvent::KeyPress) return true;
-    switch (action) {
-    case PlayerAction::Pause:
-        Session().TogglePause();
-        break;
-    case PlayerAction::Mute:
-        Session().ToggleMute();
-        break;
-    case PlayerAction::FullScreen:
-        window.ToggleFullScreen();
-        break;
-    case PlayerAction::Screenshot:
-        window.SaveScreenshot();
-        break;
-    case PlayerAction::SaveState:
-        Session().SaveStateSlot();
-        break;
-    case PlayerAction::LoadState:
-        Session().LoadStateSlot();
-        break;
-    case PlayerAction::NextSlot:
-        Session().NextSlot();
-        break;
-    case PlayerAction::PreviousSlot:
-        Session().PreviousSlot();
-        break;
-    case PlayerAction::Rewind:
-    case PlayerAction::FastForward:
-    case PlayerAction::None:
-        break;
-    }
-    return true;
+    WindowAndSession actions(window);
+    return DispatchPlayerKey(actions, {VirtualKeyFromQt(event.key()), event.type() == QEvent::KeyPress,
+                                       event.isAutoRepeat(), event.modifiers().testFlag(Qt::AltModifier),
+                                       event.modifiers().testFlag(Qt::ShiftModifier)});
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/sdl_gamepads.h"
+#include "frontend/session/looping_buffer_sound.h"
 #include "platform/sdl_stream_sound.h"
 #include "ui/display_window.h"
 #include "ui/main_window.h"
@@ -95,7 +96,7 @@ private:
 
 class SdlPads : public SessionPads {
 public:
-    void Poll() override { PollGamepads(); }
+    void Poll() override { PollGamepads(Input()); }
 };
 
 class QtSettings : public SessionSettings {
@@ -108,9 +109,19 @@ struct QtPorts {
     QtWindows Windows;
     QtEvents Events;
     LoopingBufferSound Loop;
-    SdlStreamSound Stream;
     SdlPads Pads;
     QtSettings Settings;
+};
+
+// What belongs to one run of the player (a window test starts one of its own): its keyboard,
+// mouse and pads, its stream output, which says once that there is no device, and its report of
+// a failed settings write.
+struct PlayerRun {
+    SettingsReport Report;
+    PlayerInput Input;
+    LiveInput Live{Input.Combined};
+    SdlStreamSound Stream;
+    ~PlayerRun() { UseSettingsReport(nullptr); }
 };
 
 QtPorts& Ports() {
@@ -119,6 +130,7 @@ QtPorts& Ports() {
 }
 
 std::unique_ptr<GameSession> TheSession;
+std::unique_ptr<PlayerRun> TheRun;
 SoundMode Sound = SoundMode::Stream;
 
 } // namespace
@@ -128,12 +140,20 @@ void UseSoundMode(SoundMode mode) { Sound = mode; }
 GameSession& StartSession() {
     QtPorts& ports = Ports();
     ports.Events.StopReportTimer();
+    TheSession.reset();
+    TheRun = std::make_unique<PlayerRun>();
+    UseSettingsReport(&TheRun->Report);
     TheSession = std::make_unique<GameSession>(
-        SessionPorts{ports.Windows, ports.Events, Sound == SoundMode::Loop ? static_cast<SessionSound&>(ports.Loop) : ports.Stream,
-                     ports.Pads, ports.Settings});
-    SetHost(TheSession.get());
+        SessionPorts{ports.Windows, ports.Events, Sound == SoundMode::Loop ? static_cast<SessionSound&>(ports.Loop) : TheRun->Stream,
+                     ports.Pads, ports.Settings},
+        TheRun->Live);
     TheSession->ReadMuteSetting();
     return *TheSession;
 }
 
 GameSession& Session() { return TheSession ? *TheSession : StartSession(); }
+
+PlayerInput& Input() {
+    if (!TheRun) StartSession();
+    return TheRun->Input;
+}

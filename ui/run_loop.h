@@ -2,6 +2,7 @@
 // done with Qt and SDL. The session (frontend/game_session.h) holds the run's rules.
 #pragma once
 
+#include "frontend/input/key_map.h"
 #include "frontend/session/game_session.h"
 #include "frontend/options/player_options.h"
 
@@ -9,5 +10,8 @@
 void UseSoundMode(SoundMode mode);
 // The player's one session; the first call makes it.
 GameSession& Session();
-// A fresh session in place of the old one (its settings read anew), installed as the host.
+// A fresh session in place of the old one (its settings read anew).
 GameSession& StartSession();
+// The player's keyboard, mouse and pads: what the game's window and the pads drive and the
+// session's runs read.
+PlayerInput& Input();

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool Reported = false;
+SettingsReport* ActiveReport = nullptr;
 
 // QSettings says only that access failed: a trial write in the same place gives the reason.
 QString WhyNotWritable(const QString& fileName) {
@@ -25,8 +25,6 @@ QString WhyNotWritable(const QString& fileName) {
 }
 
 void ReportWriteFailure(const QString& fileName) {
-    if (Reported) return;
-    Reported = true;
     const QString text = QStringLiteral("Settings cannot be saved in %1: %2. Changes last until the player closes.")
                              .arg(QDir::toNativeSeparators(fileName), WhyNotWritable(fileName));
     std::fprintf(stderr, "tenbrook: %s\n", text.toLocal8Bit().constData());
@@ -40,9 +38,22 @@ void ReportWriteFailure(const QString& fileName) {
 
 } // namespace
 
+void SettingsReport::WriteFailed(const QString& fileName) {
+    if (Done) return;
+    Done = true;
+    ReportWriteFailure(fileName);
+}
+
+void UseSettingsReport(SettingsReport* report) { ActiveReport = report; }
+
 void SettingsWriter::operator()(QSettings* settings) const {
     settings->sync();
-    if (settings->status() == QSettings::AccessError) ReportWriteFailure(settings->fileName());
+    if (settings->status() == QSettings::AccessError) {
+        if (ActiveReport)
+            ActiveReport->WriteFailed(settings->fileName());
+        else
+            ReportWriteFailure(settings->fileName());
+    }
     delete settings;
 }
 
@@ -51,5 +62,4 @@ SettingsHandle OpenSettings() {
                                         QStringLiteral("Tenbrook")));
 }
 
-bool SettingsWriteReported() { return Reported; }
-void ForgetSettingsWriteReport() { Reported = false; }
+bool SettingsWriteReported() { return ActiveReport && ActiveReport->Reported(); }

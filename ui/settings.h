@@ -9,6 +9,21 @@
 
 #include <memory>
 
+// Whether a failed write was reported: once per run of the player. The player keeps one for its
+// run (with its session), each window test its own.
+class SettingsReport {
+public:
+    bool Reported() const { return Done; }
+    // Reports the failure unless one was reported already.
+    void WriteFailed(const QString& fileName);
+
+private:
+    bool Done = false;
+};
+
+// The report that failed writes go to from now on; nullptr: every failure is reported.
+void UseSettingsReport(SettingsReport* report);
+
 struct SettingsWriter {
     void operator()(QSettings* settings) const; // writes what changed, reports a failure, deletes
 };
@@ -17,6 +32,5 @@ using SettingsHandle = std::unique_ptr<QSettings, SettingsWriter>;
 // Opens the settings file afresh (reads what another instance or a test wrote meanwhile).
 SettingsHandle OpenSettings();
 
-// Whether a failed write was reported in this run; a test forgets it to act as a new run.
+// Whether the report in use has reported a failed write.
 bool SettingsWriteReported();
-void ForgetSettingsWriteReport();

@@ -18,16 +18,31 @@ using InputMasks = std::array<uint8_t, InputByteCount>;
 
 inline constexpr int PadSourceCount = 2;
 
-// The keyboard's copy of the byte becomes ((copy & andMask) ^ xorMask) | orMask.
-void ChangeKeyboardByte(InputByte byte, uint8_t andMask, uint8_t xorMask, uint8_t orMask);
-// Lets go of every key and mouse zone the keyboard's copy holds; its toggled switches stay.
-void ReleaseKeyboardHolds();
-// The bits pad 0 or 1 holds now (1 = held); an empty mask releases everything the pad held.
-void SetPadHeld(int pad, const InputMasks& held);
-InputMasks PadHeld(int pad);
+constexpr InputMasks MasksOf(const ConsoleInputs& inputs) {
+    return {inputs.Swcha, inputs.Swchb, inputs.Inpt4, inputs.Inpt5};
+}
 
-// The bytes the next frame gets.
-ConsoleInputs CurrentInputs();
-// A run start resets the console: the keyboard's copy becomes the reset console's bytes (its
-// holds and toggled switches gone); the pads keep what they hold.
-void ResetInputs();
+// One player's or one tool's combined input; it starts as the reset console's bytes with no pad
+// holding anything.
+class InputCombiner {
+public:
+    // The keyboard's copy of the byte becomes ((copy & andMask) ^ xorMask) | orMask.
+    void ChangeKeyboardByte(InputByte byte, uint8_t andMask, uint8_t xorMask, uint8_t orMask);
+    // Lets go of every key and mouse zone the keyboard's copy holds; its toggled switches stay.
+    void ReleaseKeyboardHolds();
+    // The bits pad 0 or 1 holds now (1 = held); an empty mask releases everything the pad held.
+    void SetPadHeld(int pad, const InputMasks& held);
+    InputMasks PadHeld(int pad) const;
+
+    // The bytes the next frame gets.
+    ConsoleInputs Current() const;
+    // A run start resets the console: the keyboard's copy becomes the reset console's bytes (its
+    // holds and toggled switches gone); the pads keep what they hold.
+    void Reset() { KeyboardCopy = MasksOf(ConsoleInputs{}); }
+
+private:
+    uint8_t Combined(std::size_t byte) const;
+
+    InputMasks KeyboardCopy = MasksOf(ConsoleInputs{});
+    std::array<InputMasks, PadSourceCount> PadMasks{};
+};

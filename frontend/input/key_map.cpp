@@ -2,55 +2,11 @@
 
 #include "frontend/input/player_keys.h"
 
-uint8_t MouseSwitchMask = 0;
-
 namespace {
 
-inline constexpr int NoRow = -1;
-using RowIndex = std::array<int8_t, 256>;
-
-KeyAssignment Keys = DefaultKeys;
-bool Swapped = false;
-
-// Virtual-key code (0-255) -> the input it drives (a row of ConsoleInputTable), or NoRow.
-RowIndex BuildRowIndex(const KeyAssignment& keys, bool swapped) {
-    RowIndex index{};
-    index.fill(NoRow);
-    for (std::size_t row = 0; row < keys.size(); ++row) {
-        const auto input = static_cast<ConsoleInput>(row);
-        index[static_cast<std::size_t>(keys[row])] = static_cast<int8_t>(swapped ? OtherPlayersInput(input) : input);
-    }
-    return index;
-}
-
-RowIndex KeyRowIndex = BuildRowIndex(DefaultKeys, false);
-
-// Toggle-switch keys seen pressed and not yet released. A window system may deliver the presses
-// of a held key without releases, or mark its auto-repeats unreliably: a toggle flips on the
-// first press only, and again after its release.
-std::array<bool, 256> ToggleKeyDown{};
-
-const ConsoleInputRow* FindRow(int virtualKey) {
-    if (virtualKey < 0 || virtualKey >= static_cast<int>(KeyRowIndex.size())) return nullptr;
-    const int row = KeyRowIndex[static_cast<std::size_t>(virtualKey)];
-    return row == NoRow ? nullptr : &ConsoleInputTable[static_cast<std::size_t>(row)];
-}
-
-void ChangeMapping(const KeyAssignment& keys, bool swapped) {
-    if (keys == Keys && swapped == Swapped) return;
-    Keys = keys;
-    Swapped = swapped;
-    KeyRowIndex = BuildRowIndex(Keys, Swapped);
-    ReleaseKeyboardHolds();
-    ToggleKeyDown.fill(false);
-}
+inline constexpr int8_t NoRow = -1;
 
 } // namespace
-
-bool AutoRepeatApplies(int virtualKey) {
-    const ConsoleInputRow* row = FindRow(virtualKey);
-    return !row || !IsToggle(*row);
-}
 
 bool IsAssignableKey(int virtualKey) {
     return virtualKey > VirtualKey::Unmapped && virtualKey < 256 && !IsPlayersOwnKey(virtualKey);
@@ -73,30 +29,57 @@ KeyAssignment WithKey(const KeyAssignment& keys, ConsoleInput input, int key) {
     return changed;
 }
 
-bool UseKeys(const KeyAssignment& keys) {
-    if (!IsValidAssignment(keys)) return false;
-    ChangeMapping(keys, Swapped);
-    return true;
-}
-
-const KeyAssignment& KeysInUse() { return Keys; }
-
-void UsePlayersSwapped(bool swapped) { ChangeMapping(Keys, swapped); }
-
-bool PlayersSwapped() { return Swapped; }
-
 ConsoleInput InputOfPlayer(int player, ConsoleInput player0Input) {
     return player == 1 ? OtherPlayersInput(player0Input) : player0Input;
 }
-
-int PlayerOfPad(int pad) { return (pad == 1) != Swapped ? 1 : 0; }
 
 void AddHeldBits(InputMasks& held, ConsoleInput input) {
     const ConsoleInputRow& row = ConsoleInputTable[input];
     held[row.Target] |= row.UpOr; // a key's release sets exactly the bit it held
 }
 
-bool ApplyKeyDown(int virtualKey) {
+KeyMap::KeyMap(InputCombiner& combined) : Combined(combined) {
+    KeyRowIndex.fill(NoRow);
+    for (std::size_t row = 0; row < Keys.size(); ++row)
+        KeyRowIndex[static_cast<std::size_t>(Keys[row])] = static_cast<int8_t>(row);
+}
+
+const ConsoleInputRow* KeyMap::FindRow(int virtualKey) const {
+    if (virtualKey < 0 || virtualKey >= static_cast<int>(KeyRowIndex.size())) return nullptr;
+    const int row = KeyRowIndex[static_cast<std::size_t>(virtualKey)];
+    return row == NoRow ? nullptr : &ConsoleInputTable[static_cast<std::size_t>(row)];
+}
+
+void KeyMap::ChangeMapping(const KeyAssignment& keys, bool swapped) {
+    if (keys == Keys && swapped == Swapped) return;
+    Keys = keys;
+    Swapped = swapped;
+    KeyRowIndex.fill(NoRow);
+    for (std::size_t row = 0; row < Keys.size(); ++row) {
+        const auto input = static_cast<ConsoleInput>(row);
+        KeyRowIndex[static_cast<std::size_t>(Keys[row])] =
+            static_cast<int8_t>(Swapped ? OtherPlayersInput(input) : input);
+    }
+    Combined.ReleaseKeyboardHolds();
+    ToggleKeyDown.fill(false);
+}
+
+bool KeyMap::AutoRepeatApplies(int virtualKey) const {
+    const ConsoleInputRow* row = FindRow(virtualKey);
+    return !row || !IsToggle(*row);
+}
+
+bool KeyMap::UseKeys(const KeyAssignment& keys) {
+    if (!IsValidAssignment(keys)) return false;
+    ChangeMapping(keys, Swapped);
+    return true;
+}
+
+void KeyMap::UsePlayersSwapped(bool swapped) { ChangeMapping(Keys, swapped); }
+
+int KeyMap::PlayerOfPad(int pad) const { return (pad == 1) != Swapped ? 1 : 0; }
+
+bool KeyMap::ApplyKeyDown(int virtualKey) {
     if (virtualKey == VirtualKey::Escape) return true;
     const ConsoleInputRow* row = FindRow(virtualKey);
     if (!row) return false;
@@ -105,27 +88,42 @@ bool ApplyKeyDown(int virtualKey) {
         if (down) return false;
         down = true;
     }
-    ChangeKeyboardByte(row->Target, row->DownAnd, row->DownXor, 0x00);
+    Combined.ChangeKeyboardByte(row->Target, row->DownAnd, row->DownXor, 0x00);
     return false;
 }
 
-bool ApplyKeyUp(int virtualKey) {
+bool KeyMap::ApplyKeyUp(int virtualKey) {
     if (virtualKey >= 0 && virtualKey < static_cast<int>(ToggleKeyDown.size()))
         ToggleKeyDown[static_cast<std::size_t>(virtualKey)] = false;
-    if (const ConsoleInputRow* row = FindRow(virtualKey)) ChangeKeyboardByte(row->Target, row->UpAnd, 0x00, row->UpOr);
+    if (const ConsoleInputRow* row = FindRow(virtualKey))
+        Combined.ChangeKeyboardByte(row->Target, row->UpAnd, 0x00, row->UpOr);
     return false;
 }
 
-void ApplyMouseDown(int x, int y, int clientWidth, int clientHeight) {
-    MouseSwitchMask = 0;
+void KeyMap::ApplyMouseDown(int x, int y, int clientWidth, int clientHeight) {
+    MouseSwitch = 0;
     if (y >= clientHeight / 10) return;
     if (x < (clientWidth - 12) / 5 + 8) {
-        ChangeKeyboardByte(SwchbByte, 0xFE, 0x00, 0x00);
-        MouseSwitchMask = 1;
+        Combined.ChangeKeyboardByte(SwchbByte, 0xFE, 0x00, 0x00);
+        MouseSwitch = 1;
     } else if (x < (2 * (clientWidth - 12)) / 5 + 8) {
-        ChangeKeyboardByte(SwchbByte, 0xFD, 0x00, 0x00);
-        MouseSwitchMask = 2;
+        Combined.ChangeKeyboardByte(SwchbByte, 0xFD, 0x00, 0x00);
+        MouseSwitch = 2;
     }
 }
 
-void ApplyMouseUp() { ChangeKeyboardByte(SwchbByte, 0xFF, 0x00, MouseSwitchMask); }
+void KeyMap::ApplyMouseUp() { Combined.ChangeKeyboardByte(SwchbByte, 0xFF, 0x00, MouseSwitch); }
+
+namespace {
+
+PlayerInput& ToolInput() {
+    static PlayerInput input;
+    return input;
+}
+
+} // namespace
+
+bool ApplyKeyDown(int virtualKey) { return ToolInput().Keys.ApplyKeyDown(virtualKey); }
+bool ApplyKeyUp(int virtualKey) { return ToolInput().Keys.ApplyKeyUp(virtualKey); }
+ConsoleInputs CurrentInputs() { return ToolInput().Combined.Current(); }
+void ResetInputs() { ToolInput().Combined.Reset(); }

@@ -70,3 +70,27 @@ constexpr bool IsPlayersOwnKey(int virtualKey) {
             if (stroke.Key != VirtualKey::Unmapped && stroke.Key == virtualKey && !stroke.WithAlt) return true;
     return false;
 }
+
+// What the player's keys reach: the game's window and its session.
+class PlayerActions {
+public:
+    virtual ~PlayerActions() = default;
+    // A once-per-press action (not None, not held).
+    virtual void Act(PlayerAction action) = 0;
+    // A held action's key went down (held) or up.
+    virtual void Hold(PlayerAction action, bool held) = 0;
+};
+
+// A key event of the game's window, as the window saw it.
+struct PlayerKeyEvent {
+    int Key = VirtualKey::Unmapped;
+    bool Press = true; // false: a release
+    bool AutoRepeat = false;
+    bool AltHeld = false;
+    bool ShiftHeld = false;
+};
+
+// True when the key is one of the player's own and was acted on (or was an auto-repeat of one,
+// which changes nothing: the actions are once per press); a held action takes the release too.
+// Escape and the console's keys are not taken.
+bool DispatchPlayerKey(PlayerActions& actions, const PlayerKeyEvent& event);

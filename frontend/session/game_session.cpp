@@ -1,19 +1,11 @@
 #include "frontend/session/game_session.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#include "bus/cartridge.h"
-#include "tia/audio/sound_output.h"
-#include "frontend/input/input_combiner.h"
-
 namespace {
-
-constexpr char PausedMark[] = " (paused)";
-constexpr char MutedMark[] = " (muted)";
 
 // A working directory to go back to; a failure to change it is ignored, as at every start.
 std::filesystem::path CurrentDirectory() {
@@ -28,48 +20,53 @@ void ChangeDirectory(const std::filesystem::path& directory) {
 
 } // namespace
 
-bool LoopingBufferSound::Create() { return CreateSoundOutput(); }
-void LoopingBufferSound::Play() { PlaySoundOutput(); }
-void LoopingBufferSound::Stop() { StopSoundOutput(); }
-void LoopingBufferSound::Submit(std::span<const uint8_t>) { SubmitSoundFrame(); } // the frame's buffer
-void LoopingBufferSound::Release() {
-    if (SoundDeviceExists()) ReleaseSoundDevice();
+GameSession::GameSession(const SessionPorts& ports, InputSource& live)
+    : Ports(ports), Live(live), Display(ports.Windows, ports.Events, ports.Sound),
+      Time(ports.Windows, Display, DataFolder) {}
+
+void GameSession::ShowIfAny(const char* message) {
+    if (message) Ports.Windows.ShowMessage(message);
 }
 
-GameSession::GameSession(const SessionPorts& ports) : Ports(ports) {}
-
-GameSession::~GameSession() {
-    if (&CurrentHost() == this) SetHost(nullptr);
+void GameSession::CreateSound() {
+    const SoundCreated created = Ports.Sound.Create();
+    SoundOutput = created.Ready ? 1 : 0;
+    ShowIfAny(created.Message);
 }
 
 void GameSession::StartUp() {
-    SoundOutput = Ports.Sound.Create() ? 1 : 0;
+    CreateSound();
     ReadMuteSetting();
 }
 
-void GameSession::PrepareStart() { Ports.Sound.Create(); } // the run start makes the one it keeps
+void GameSession::PrepareStart() { ShowIfAny(Ports.Sound.Create().Message); } // the run start makes the one it keeps
 
 bool GameSession::StartGame(const GameStart& start) {
     const bool interrupting = Running();
     const std::filesystem::path previousDirectory = interrupting ? CurrentDirectory() : std::filesystem::path();
-    const std::string previousCaption = Caption;
+    const std::string previousCaption = Display.PlainCaption();
 
     ChangeDirectory(start.Directory);
     if (start.CaptionBeforeLoad) {
-        Caption = start.Caption;
+        Display.SetCaption(start.Caption);
         ShowCaption();
     }
-    if (LoadCartridge(start.FileName.c_str()) != 0) {
+    // Before the file is touched, also for a file that is then refused: silence, and no tick.
+    Ports.Sound.Stop();
+    Ports.Events.StopTimer1();
+    if (const LoadResult loaded = Console::LoadFile(start.FileName.c_str()); !loaded.Loaded()) {
+        Ports.Windows.ShowMessage(LoadFailureMessage(loaded.Outcome));
         if (interrupting) { // the running game goes on as if nothing had been tried
             ChangeDirectory(previousDirectory);
-            Caption = previousCaption;
+            Display.SetCaption(previousCaption);
         }
         ResumeInterruptedRun();
         return false;
     }
+    Ports.Windows.ShowWindow();
     Ports.Windows.GameLoaded(start.Path);
     CartridgeFileName = std::filesystem::path(start.Path.empty() ? start.FileName : start.Path).filename().string();
-    Caption = start.Caption;
+    Display.SetCaption(start.Caption);
     ShowCaption();
     Ports.Windows.Stretch(); // the surface's current picture at once
     RunGame();
@@ -96,44 +93,38 @@ void GameSession::RunGame() {
 
 void GameSession::StartRun() {
     ++StartedRuns;
-    SoundOutput = Ports.Sound.Create() ? 1 : 0;
+    CreateSound();
     Console::StartRun(); // the machine reset, the audio stream started, the trace cleared
-    ResetInputs();       // the reset console's switches and joysticks
+    Live.StartRun();     // the reset console's switches and joysticks
     StopFlag = 0;
-    StreamClock.Reset();
-    StartTimeControls();
+    Step.Start(Ports.Sound.Streams() ? FrameSamples::Stream : FrameSamples::LoopingBuffer);
+    Time.StartRun(CartridgeFileName, RewindFrames, std::exchange(RecordFile, {}), std::exchange(ReplayFile, {}));
     Pacer.Start(Ports.Events.Now());
     EnableTimer1();
     PausedFlag = false;
     PlayIfAudible();
     ShowCaption();
     Ports.Windows.TakeFocus();
-    StartReports();
+    Display.StartReports(ReportFps);
 }
 
 void GameSession::RunOneFrame() {
     // Fast-forward runs its frames back to back and shows the last; rewind and fast-forward are
     // silent (their sound was stopped as they began).
     ConsoleFrame frame;
-    if (RewindHeld) {
-        frame = RewindOneFrame();
+    const int frames = Time.FramesPerStep();
+    for (int i = 0; i < frames; ++i) {
+        frame = Time.NextFrame(Step, Live, Ports.Windows.RowTable());
         NoteChangedRows(frame);
-    } else {
-        const int frames = FastForwardHeld ? FastForwardFactor : 1;
-        for (int i = 0; i < frames; ++i) {
-            frame = RunGivenFrame();
-            NoteChangedRows(frame);
-        }
-        FramesSinceReport += frames - 1;
     }
+    Display.CountFrames(frames);
     LastStatus = frame.Status;
     // Rows the frames left as they were need no stretching and no painting.
     Ports.Windows.StretchRows(ChangedRows);
     ChangedRows.fill(0);
     Ports.Windows.RepaintChanged();
-    if (!RewindHeld && !FastForwardHeld) Ports.Sound.Submit(frame.Samples);
+    if (!Time.Silent()) ShowIfAny(Ports.Sound.Submit(frame.Samples));
     Ports.Pads.Poll();
-    ++FramesSinceReport;
     if (Pacing == PacingMode::Console) WaitForDeadline(frame.Lines);
     Ports.Events.ProcessEvents();
     // Blocking wait: a due tick is still handled at once, and an idle wait costs no CPU. A game
@@ -163,13 +154,12 @@ void GameSession::WaitWhilePaused() {
 }
 
 void GameSession::EndRun() {
-    FinishRecording();
-    RewindHeld = FastForwardHeld = false;
-    Note("", true);
-    Note("");
+    Time.EndRun();
+    Time.ReleaseHolds();
+    Display.ClearNotes();
     PausedFlag = false;
     ShowCaption();
-    Ports.Events.StopReportTimer();
+    Display.StopReports();
     Ports.Sound.Stop();
     Ports.Windows.Close();
 }
@@ -188,32 +178,7 @@ void GameSession::EnableTimer1() {
 }
 
 void GameSession::PlayIfAudible() {
-    if (SoundOutput && !MutedFlag && !PausedFlag && !RewindHeld && !FastForwardHeld) Ports.Sound.Play();
-}
-
-void GameSession::ShowCaption() { Ports.Windows.SetCaption(MarkedCaption()); }
-
-void GameSession::StartReports() {
-    if (!ReportFps || Ports.Events.ReportTimerActive()) return;
-    FramesSinceReport = 0;
-    ReportSince = Ports.Events.Now();
-    Ports.Events.StartReportTimer();
-}
-
-void GameSession::ReportTimerTimer() {
-    const PacingClock::time_point now = Ports.Events.Now();
-    const auto elapsed = std::max(now - ReportSince, PacingClock::duration(std::chrono::milliseconds(1)));
-    const double seconds = std::chrono::duration<double>(elapsed).count();
-    char line[32];
-    std::snprintf(line, sizeof line, "fps=%.1f", FramesSinceReport / seconds);
-    Ports.Events.Report(line);
-    if (SoundStats stats; Ports.Sound.Stats(stats)) {
-        char sound[64];
-        std::snprintf(sound, sizeof sound, "sound queued_ms=%d underruns=%u", stats.QueuedMilliseconds, stats.Underruns);
-        Ports.Events.Report(sound);
-    }
-    FramesSinceReport = 0;
-    ReportSince = now;
+    if (SoundOutput && !MutedFlag && !PausedFlag && !Time.Silent()) Ports.Sound.Play();
 }
 
 void GameSession::ResumeInterruptedRun() {
@@ -231,7 +196,7 @@ void GameSession::TogglePause() {
     if (ActiveRuns == 0) return;
     PausedFlag = !PausedFlag;
     if (PausedFlag) Ports.Sound.Stop(); // the resume in WaitWhilePaused plays it again
-    Note(PausedFlag ? "Paused" : "", true);
+    Display.Note(PausedFlag ? "Paused" : "", true);
     ShowCaption();
 }
 
@@ -242,25 +207,50 @@ void GameSession::ToggleMute() {
         Ports.Sound.Stop();
     else if (ActiveRuns > 0)
         PlayIfAudible();
-    if (ActiveRuns > 0) Note(MutedFlag ? "Muted" : "Sound on");
+    if (ActiveRuns > 0) Display.Note(MutedFlag ? "Muted" : "Sound on");
     ShowCaption();
 }
 
 void GameSession::ReadMuteSetting() { MutedFlag = Ports.Settings.ReadMuted(); }
 
-std::string GameSession::MarkedCaption() const {
-    std::string marked = Caption;
-    if (ActiveRuns > 0 && PausedFlag) marked += PausedMark;
-    if (ActiveRuns > 0 && MutedFlag) marked += MutedMark;
-    return marked;
+// The last frame's sound is not heard while the message is read; then the game goes on.
+void GameSession::ShowFailureAndResume(const std::string& message) {
+    if (message.empty()) return;
+    Ports.Sound.Stop();
+    Ports.Windows.ShowMessage(message.c_str());
+    ResumeInterruptedRun();
+}
+
+void GameSession::SaveStateSlot() {
+    if (ActiveRuns > 0) ShowFailureAndResume(Time.SaveStateSlot());
+}
+
+void GameSession::LoadStateSlot() {
+    if (ActiveRuns > 0) ShowFailureAndResume(Time.LoadStateSlot());
+}
+
+void GameSession::NextSlot() {
+    if (ActiveRuns > 0) Time.NextSlot();
+}
+
+void GameSession::PreviousSlot() {
+    if (ActiveRuns > 0) Time.PreviousSlot();
+}
+
+void GameSession::HoldRewind(bool held) {
+    if (ActiveRuns == 0 || !Time.HoldRewind(held)) return;
+    if (held)
+        Ports.Sound.Stop();
+    else
+        PlayIfAudible();
+}
+
+void GameSession::HoldFastForward(bool held) {
+    if (ActiveRuns == 0 || !Time.HoldFastForward(held)) return;
+    if (held)
+        Ports.Sound.Stop();
+    else
+        PlayIfAudible();
 }
 
 void GameSession::ShutDown() { Ports.Sound.Release(); }
-
-void GameSession::ShowMessage(const char* text) { Ports.Windows.ShowMessage(text); }
-
-void GameSession::StopSound() { Ports.Sound.Stop(); }
-
-void GameSession::DisablePacingTimer() { Ports.Events.StopTimer1(); }
-
-void GameSession::ShowDisplayWindow() { Ports.Windows.ShowWindow(); }

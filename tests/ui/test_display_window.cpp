@@ -18,7 +18,7 @@ struct InputBytes {
 
 // The bytes the next frame gets.
 InputBytes Inputs() {
-    const ConsoleInputs inputs = CurrentInputs();
+    const ConsoleInputs inputs = Input().Combined.Current();
     return {inputs.Swcha, inputs.Swchb, inputs.Inpt4, inputs.Inpt5};
 }
 
@@ -26,7 +26,7 @@ class DisplayWindowInput : public PlayerWindows {
 protected:
     void SetUp() override {
         PlayerWindows::SetUp();
-        ResetInputs(); // input bytes at their run-start values
+        Input().Combined.Reset(); // input bytes at their run-start values
     }
 };
 
@@ -61,7 +61,7 @@ TEST_F(DisplayWindowInput, EveryKeyOfTheTableChangesItsByteOnPressAndRelease) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.QtKey);
-        ResetInputs();
+        Input().Combined.Reset();
         QKeyEvent press(QEvent::KeyPress, c.QtKey, c.Modifiers);
         QApplication::sendEvent(Display.get(), &press);
         EXPECT_TRUE(press.isAccepted());
@@ -87,7 +87,7 @@ TEST_F(DisplayWindowInput, AutoRepeatRepeatsTheHeldKeysPressOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.QtKey);
-        ResetInputs();
+        Input().Combined.Reset();
         SendKey(Display.get(), c.QtKey, true, {}, true); // a repeated press alone presses the key
         EXPECT_EQ(Inputs(), c.Held);
         for (int repeat = 0; repeat < 2; ++repeat) { // Qt's auto-repeat: a release and a press, both marked
@@ -104,7 +104,7 @@ TEST_F(DisplayWindowInput, AToggleSwitchFlipsOncePerPhysicalPressHoweverLongItIs
     const std::pair<int, uint8_t> toggles[] = {{Qt::Key_F3, 0x08}, {Qt::Key_F4, 0x40}, {Qt::Key_F5, 0x80}};
     for (const auto& [qtKey, bit] : toggles) {
         SCOPED_TRACE(qtKey);
-        ResetInputs();
+        Input().Combined.Reset();
         const uint8_t flipped = static_cast<uint8_t>(0x3F ^ bit);
         SendKey(Display.get(), qtKey, true);
         for (int repeat = 0; repeat < 3; ++repeat) {
@@ -138,7 +138,7 @@ TEST_F(DisplayWindowInput, MouseZonesOfA480By420ClientArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.At.x() << "," << c.At.y());
         QTest::mousePress(Display.get(), Qt::LeftButton, {}, c.At);
-        EXPECT_EQ(MouseSwitchMask, c.Mask);
+        EXPECT_EQ(Input().Keys.MouseSwitchMask(), c.Mask);
         EXPECT_EQ(Inputs().Swchb, c.SwchbWhileHeld);
         QTest::mouseRelease(Display.get(), Qt::LeftButton, {}, c.At);
         EXPECT_EQ(Inputs().Swchb, 0x3F);

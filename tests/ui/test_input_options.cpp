@@ -34,8 +34,8 @@ void RemoveSettings() {
 
 // A fresh program start: the in-memory choices are the defaults until the windows read the file.
 void ForgetChoices() {
-    UseKeys(DefaultKeys);
-    UsePlayersSwapped(false);
+    Input().Keys.UseKeys(DefaultKeys);
+    Input().Keys.UsePlayersSwapped(false);
 }
 
 class InputOptions : public PlayerWindows {
@@ -45,13 +45,15 @@ protected:
         ForgetChoices();
         PlayerWindows::SetUp();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get())); // so no late activation takes the keys
-        ResetInputs();
+        Input().Combined.Reset();
     }
     void TearDown() override {
         PlayerWindows::TearDown();
         RemoveSettings();
         ForgetChoices();
     }
+
+    SettingsReport NewRun; // outlives the windows, which write their places as they close
 
     void Restart() {
         About.reset();
@@ -62,7 +64,7 @@ protected:
         Display = std::make_unique<TForm2>();
         About = std::make_unique<TAboutBox>();
         Main->show();
-        ResetInputs();
+        Input().Combined.Reset();
     }
 
     TKeyboardDialog* OpenKeyboard() {
@@ -87,9 +89,9 @@ protected:
 
     // The byte a key changes in the display window, pressed and held.
     uint8_t WhilePressedInGame(int qtKey, uint8_t ConsoleInputs::*byte) {
-        ResetInputs();
+        Input().Combined.Reset();
         SendKey(Display.get(), qtKey, true);
-        const uint8_t held = CurrentInputs().*byte;
+        const uint8_t held = Input().Combined.Current().*byte;
         SendKey(Display.get(), qtKey, false);
         return held;
     }
@@ -123,7 +125,7 @@ TEST_F(InputOptions, AKeyPressedOnASelectedRowBecomesItsKeyInTheGameAndAfterARes
     TKeyboardDialog* dialog = OpenKeyboard();
     ASSERT_NE(dialog, nullptr);
     Press(Qt::Key_J); // nothing selected: nothing changes
-    EXPECT_EQ(KeysInUse(), DefaultKeys);
+    EXPECT_EQ(Input().Keys.KeysInUse(), DefaultKeys);
 
     Select(dialog, Player0Fire);
     Press(Qt::Key_J);
@@ -141,9 +143,9 @@ TEST_F(InputOptions, AKeyPressedOnASelectedRowBecomesItsKeyInTheGameAndAfterARes
     EXPECT_EQ(WhilePressedInGame(Qt::Key_Up, &ConsoleInputs::Swcha), 0xFE);
     EXPECT_EQ(WhilePressedInGame(Qt::Key_W, &ConsoleInputs::Swcha), 0xEF);
 
-    const KeyAssignment chosen = KeysInUse();
+    const KeyAssignment chosen = Input().Keys.KeysInUse();
     Restart();
-    EXPECT_EQ(KeysInUse(), chosen);
+    EXPECT_EQ(Input().Keys.KeysInUse(), chosen);
     EXPECT_EQ(WhilePressedInGame(Qt::Key_J, &ConsoleInputs::Inpt4), 0x00);
     dialog = OpenKeyboard();
     ASSERT_NE(dialog, nullptr);
@@ -160,7 +162,7 @@ TEST_F(InputOptions, EscapeIsNeverGivenAndClosesTheKeyboardWindow) {
     }
     Press(Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(KeysInUse(), DefaultKeys);
+    EXPECT_EQ(Input().Keys.KeysInUse(), DefaultKeys);
     EXPECT_FALSE(QFileInfo::exists(SettingsPath())); // nothing to write
     EXPECT_EQ(Session().StopRequested(), 0); // the keyboard window is not the main window
     // Escape still ends a game in the display window.
@@ -175,13 +177,13 @@ TEST_F(InputOptions, DefaultsPutsBackTheStandardKeysAndKeepsThem) {
     Press(Qt::Key_2);
     Select(dialog, Player1Right);
     Press(Qt::Key_Period);
-    ASSERT_NE(KeysInUse(), DefaultKeys);
+    ASSERT_NE(Input().Keys.KeysInUse(), DefaultKeys);
     QTest::mouseClick(dialog->DefaultsButton, Qt::LeftButton);
-    EXPECT_EQ(KeysInUse(), DefaultKeys);
+    EXPECT_EQ(Input().Keys.KeysInUse(), DefaultKeys);
     EXPECT_EQ(KeyShown(dialog, SelectButton), QStringLiteral("F2"));
     EXPECT_EQ(KeyShown(dialog, Player1Right), QStringLiteral("D"));
     Restart();
-    EXPECT_EQ(KeysInUse(), DefaultKeys);
+    EXPECT_EQ(Input().Keys.KeysInUse(), DefaultKeys);
     EXPECT_EQ(WhilePressedInGame(Qt::Key_F2, &ConsoleInputs::Swchb), 0x3D);
 }
 
@@ -229,11 +231,11 @@ TEST_F(InputOptions, AnUnusableSettingsFileGivesTheDefaults) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.Contents);
         }
-        UseKeys(WithKey(DefaultKeys, Player0Fire, 'J')); // whatever the last run left in memory
-        UsePlayersSwapped(true);
+        Input().Keys.UseKeys(WithKey(DefaultKeys, Player0Fire, 'J')); // whatever the last run left in memory
+        Input().Keys.UsePlayersSwapped(true);
         Restart();
-        EXPECT_EQ(KeysInUse(), DefaultKeys);
-        EXPECT_FALSE(PlayersSwapped());
+        EXPECT_EQ(Input().Keys.KeysInUse(), DefaultKeys);
+        EXPECT_FALSE(Input().Keys.PlayersSwapped());
         EXPECT_FALSE(Main->PlayerSwap1->isChecked());
         EXPECT_EQ(WhilePressedInGame(Qt::Key_Space, &ConsoleInputs::Inpt4), 0x00);
     }
@@ -254,7 +256,7 @@ TEST_F(InputOptions, ABadStoredKeyDropsThatKeyAloneAndTheOthersStay) {
     KeyAssignment custom = WithKey(DefaultKeys, Player0Fire, DefaultKeys[Player0Left]);
     custom = WithKey(custom, Player1Up, 'J');
     custom = WithKey(custom, Player0Right, 'K');
-    ASSERT_TRUE(UseKeys(custom));
+    ASSERT_TRUE(Input().Keys.UseKeys(custom));
     SaveKeySettings();
     struct Case {
         const char* Name;
@@ -271,7 +273,7 @@ TEST_F(InputOptions, ABadStoredKeyDropsThatKeyAloneAndTheOthersStay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        ASSERT_TRUE(UseKeys(custom));
+        ASSERT_TRUE(Input().Keys.UseKeys(custom));
         SaveKeySettings();
         {
             const auto settings = OpenSettings();
@@ -279,7 +281,7 @@ TEST_F(InputOptions, ABadStoredKeyDropsThatKeyAloneAndTheOthersStay) {
                                QString::fromLatin1(c.Value));
         }
         Restart();
-        const KeyAssignment& keys = KeysInUse();
+        const KeyAssignment& keys = Input().Keys.KeysInUse();
         EXPECT_TRUE(IsValidAssignment(keys));
         for (std::size_t row = 0; row < keys.size(); ++row) {
             if (row != c.Row) {
@@ -292,7 +294,7 @@ TEST_F(InputOptions, ABadStoredKeyDropsThatKeyAloneAndTheOthersStay) {
         // The next change in Options > Keyboard writes the kept keys, not the standard ones.
         SaveKeySettings();
         Restart();
-        EXPECT_EQ(KeysInUse(), keys);
+        EXPECT_EQ(Input().Keys.KeysInUse(), keys);
     }
     EXPECT_FALSE(SettingsWriteReported());
 }
@@ -320,14 +322,15 @@ TEST_F(InputOptions, ASettingsFolderThatCannotBeWrittenIsReportedOncePerRunAndTh
         SCOPED_TRACE(c.Name);
         if (std::string(c.Name) == "a read-only folder" && geteuid() == 0) continue; // root writes anyway
         ASSERT_TRUE(c.Spoil());
-        ForgetSettingsWriteReport(); // a new run
+        NewRun = SettingsReport(); // a new run of the player
+        UseSettingsReport(&NewRun);
         testing::internal::CaptureStderr();
         Main->PlayerSwap1->trigger();
         Main->PlayerSwap1->trigger();
         Main->PlayerSwap1->trigger();
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(c.Mend());
-        EXPECT_TRUE(PlayersSwapped()); // the choice holds for this run
+        EXPECT_TRUE(Input().Keys.PlayersSwapped()); // the choice holds for this run
         std::size_t reports = 0; // the offscreen platform has things of its own to say
         for (std::size_t at = said.find("tenbrook: "); at != std::string::npos; at = said.find("tenbrook: ", at + 1))
             ++reports;
@@ -341,7 +344,7 @@ TEST_F(InputOptions, ASettingsFolderThatCannotBeWrittenIsReportedOncePerRunAndTh
         EXPECT_FALSE(box->isModal());
         box->close();
         Main->PlayerSwap1->trigger();
-        EXPECT_FALSE(PlayersSwapped());
+        EXPECT_FALSE(Input().Keys.PlayersSwapped());
     }
     EXPECT_TRUE(Messages.isEmpty());
 }

@@ -161,7 +161,7 @@ TEST_F(GameRuns, AGameLoadedDuringARunTakesTheKeyboardFocus) {
             EXPECT_EQ(QApplication::activeWindow(), Display.get());
             ASSERT_EQ(QApplication::focusWidget(), Display.get());
             SendKey(QApplication::focusWidget(), Qt::Key_Left, true);
-            EXPECT_EQ(CurrentInputs().Swcha, 0xBF);
+            EXPECT_EQ(Input().Combined.Current().Swcha, 0xBF);
             SendKey(QApplication::focusWidget(), Qt::Key_Escape, true);
         });
     });

@@ -90,7 +90,6 @@ QByteArray NoVsyncCartridge() { return Cartridge({0xA9, 0x3A, 0x85, 0x09, 0x4C, 
 void PlayerWindows::SetUp() {
     ClearMachineForTesting();
     Sound = SoundLog{};
-    MouseSwitchMask = 0;
     SetSoundDeviceFactory(CreateFakeSoundDevice);
     OpenSettings()->clear(); // every test starts with the defaults
     UseSoundMode(SoundMode::Loop); // the fake sound layer is a looping buffer
@@ -139,7 +138,6 @@ void PlayerWindows::TearDown() {
     Display.reset();
     Main.reset();
     ReleaseSoundDevice();
-    SetHost(nullptr);
     SetSoundDeviceFactory(nullptr);
     QDir::setCurrent(PreviousDir);
 }

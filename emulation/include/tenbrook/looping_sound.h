@@ -43,8 +43,11 @@ void SetSoundDeviceFactory(SoundDeviceFactory factory); // nullptr: no sound dev
 
 namespace LoopingSound {
 
+// Shown when there is no sound device; the stream output of a front end says the same.
+inline constexpr char NoDeviceMessage[] = "Unable to create DirectSound objectQ";
+
 // Releases the previous device, then makes a new device and its buffer. nullptr when the output
-// is ready, else the message of the step that failed ("Unable to create DirectSound objectQ",
+// is ready, else the message of the step that failed (NoDeviceMessage,
 // "Unable to set Cooperative Level!", "Unable to create Sound Buffer!"); the game then runs
 // without sound.
 const char* Create();

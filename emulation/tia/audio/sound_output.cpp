@@ -37,7 +37,7 @@ bool Exists() { return Device != nullptr; }
 const char* Create() {
     Release();
     Device = Factory ? Factory() : nullptr;
-    if (!Device) return "Unable to create DirectSound objectQ";
+    if (!Device) return NoDeviceMessage;
     if (!Device->SetCooperativeLevel()) {
         Release();
         return "Unable to set Cooperative Level!";
