@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "frontend/files/xdg_folders.h"
 
 namespace {
 
@@ -58,8 +63,11 @@ void SettingsWriter::operator()(QSettings* settings) const {
 }
 
 SettingsHandle OpenSettings() {
-    return SettingsHandle(new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tenbrook"),
-                                        QStringLiteral("Tenbrook")));
+    const std::filesystem::path configHome = ConfigHome(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (configHome.empty()) // no home folder at all: Qt's own choice of place
+        return SettingsHandle(new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tenbrook"),
+                                            QStringLiteral("Tenbrook")));
+    return SettingsHandle(new QSettings(QFile::decodeName(SettingsFile(configHome).c_str()), QSettings::IniFormat));
 }
 
 bool SettingsWriteReported() { return ActiveReport && ActiveReport->Reported(); }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/files/safe_file.h"
 #include "frontend/files/state_folder.h"
 
 namespace {
@@ -36,10 +37,8 @@ void TimeControls::StartRun(const std::string& cartridgeFileName, std::size_t re
         RecorderFile = std::move(recordFile);
     }
     if (replayFile.empty()) return;
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadFileWhole(replayFile, bytes, error) ||
-        !ParseRecording({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, Replayed, error)) {
+    if (!LoadRecordingFile(replayFile, Replayed, error)) {
         Windows.ShowMessage(("The recording cannot be played: " + error + ".").c_str());
     } else if (Replayed.Cartridge != Cartridge.Hash) {
         Windows.ShowMessage(OtherCartridgeRecording);
@@ -53,7 +52,7 @@ void TimeControls::EndRun() {
     const std::string text = RecordingText(*Recorder);
     Recorder.reset();
     std::string error;
-    if (!WriteFileWhole(RecorderFile, BytesOf(text), error))
+    if (!WriteRegularFile(RecorderFile, BytesOf(text), error))
         Windows.ShowMessage(("The recording was not saved: " + error + ".").c_str());
 }
 
@@ -112,7 +111,7 @@ std::string TimeControls::LoadStateSlot() {
     }
     std::vector<uint8_t> bytes;
     std::string error;
-    if (ReadFileWhole(path, bytes, error)) {
+    if (ReadStateFile(path, bytes, error)) {
         const StateRefusal refusal = RestoreStateFile(bytes, Cartridge);
         if (refusal == StateRefusal::None) {
             Display.Note(Numbered("State ", CurrentSlot, " loaded"));
