@@ -26,28 +26,40 @@ constexpr uint32_t WarmUpFrames = 30;
 
 // Starts the cartridge and runs its warm-up frames with the key script; the number of frames
 // run, or nothing (the benchmark skipped) when it does not load.
-std::optional<uint32_t> StartWarmedUp(benchmark::State& state, const std::string& cartridge) {
-    if (!StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, cartridge))) {
+std::optional<uint32_t> StartWarmedUp(benchmark::State& state, Runner& run, const std::string& cartridge) {
+    if (!run.StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, cartridge))) {
         state.SkipWithError(("cannot load " + cartridge).c_str());
         return std::nullopt;
     }
     uint32_t frame = 0;
     for (; frame < WarmUpFrames; ++frame) {
-        ApplyScriptedKeys(frame + 1);
-        RunFrameWithSound(Surface);
+        run.ApplyScriptedKeys(frame + 1);
+        run.RunFrameWithSound(Surface);
     }
     return frame;
 }
 
+// Starts the cartridge and runs its warm-up frames without keys; false (the benchmark skipped)
+// when it does not load.
+bool StartIdle(benchmark::State& state, Runner& run, const std::string& cartridge) {
+    if (!run.StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, cartridge))) {
+        state.SkipWithError(("cannot load " + cartridge).c_str());
+        return false;
+    }
+    for (uint32_t frame = 1; frame <= WarmUpFrames; ++frame) run.RunFrameWithSound(Surface);
+    return true;
+}
+
 void WholeFrames(benchmark::State& state, const std::string& cartridge) {
-    const std::optional<uint32_t> warm = StartWarmedUp(state, cartridge);
+    Runner run;
+    const std::optional<uint32_t> warm = StartWarmedUp(state, run, cartridge);
     if (!warm) return;
     uint32_t frame = *warm;
     for (auto _ : state) {
         // The key script repeats every 300 frames.
-        ApplyScriptedKeys(frame % 300 + 1);
+        run.ApplyScriptedKeys(frame % 300 + 1);
         ++frame;
-        benchmark::DoNotOptimize(RunFrameWithSound(Surface));
+        benchmark::DoNotOptimize(run.RunFrameWithSound(Surface));
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                benchmark::Counter::kIsRate);
@@ -110,11 +122,8 @@ void Scanlines(benchmark::State& state) {
 }
 // One store into a ring of 60 seconds, every entry in turn, as the player's frames fill it.
 void RewindStore(benchmark::State& state) {
-    if (!StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, "kernel"))) {
-        state.SkipWithError("cannot load kernel");
-        return;
-    }
-    for (uint32_t frame = 1; frame <= WarmUpFrames; ++frame) RunFrameWithSound(Surface);
+    Runner run;
+    if (!StartIdle(state, run, "kernel")) return;
     static RewindRing ring;
     const RewindFrame given;
     for (std::size_t i = 0; i < ring.Capacity(); ++i) ring.Push(given); // every page touched once
@@ -125,25 +134,23 @@ void RewindStore(benchmark::State& state) {
 // Frame/kernel with the store before each frame, as the player runs: the store's cost among the
 // frame's own use of the caches.
 void FramesWithRewindStore(benchmark::State& state) {
-    const std::optional<uint32_t> warm = StartWarmedUp(state, "kernel");
+    Runner run;
+    const std::optional<uint32_t> warm = StartWarmedUp(state, run, "kernel");
     if (!warm) return;
     static RewindRing ring;
     uint32_t frame = *warm;
     for (auto _ : state) {
-        ApplyScriptedKeys(frame % 300 + 1);
+        run.ApplyScriptedKeys(frame % 300 + 1);
         ++frame;
-        const RewindFrame given{CurrentInputs()};
+        const RewindFrame given{run.CurrentInputs()};
         ring.Push(given);
         benchmark::DoNotOptimize(Console::RunFrame(given.Inputs, Surface.RowTable, given.Samples));
     }
 }
 
 void SaveConsoleState(benchmark::State& state) {
-    if (!StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, "kernel"))) {
-        state.SkipWithError("cannot load kernel");
-        return;
-    }
-    for (uint32_t frame = 1; frame <= WarmUpFrames; ++frame) RunFrameWithSound(Surface);
+    Runner run;
+    if (!StartIdle(state, run, "kernel")) return;
     std::vector<uint8_t> buffer(StateFormat::Size);
     for (auto _ : state) {
         Console::SaveStateTo(std::span<uint8_t, StateFormat::Size>(buffer.data(), StateFormat::Size));

@@ -1,7 +1,8 @@
 // Runs one of our assembled cartridges the way the headless runner does: the console's load and
-// run start, then one console frame (picture and sound) into a HeadlessSurface per frame, with a fixed
-// script of key presses. Shared by the benchmarks, the bit-identity test, the allocation test and
-// the tests' cartridge runs (tests/test_carts_support.h).
+// run start, then one console frame (picture and sound) into a HeadlessSurface per frame, with
+// the keys of a run of its own (a fixed script of key presses among them). Shared by the
+// benchmarks, the bit-identity test, the allocation test and the tests' cartridge runs
+// (tests/test_carts_support.h).
 #pragma once
 
 #include <algorithm>
@@ -13,8 +14,10 @@
 
 #include "tenbrook/console.h"
 #include "tenbrook/fnv1a.h"
-#include "frontend/input/key_map.h"
 #include "frontend/display/surface.h"
+#include "frontend/input/input_source.h"
+#include "frontend/input/key_map.h"
+#include "frontend/session/frame_step.h"
 
 namespace cartridge_run {
 
@@ -43,30 +46,48 @@ inline std::string CartridgePath(const std::string& directory, const std::string
     return directory + "/" + name + ".bin";
 }
 
-// Starts a run of the cartridge loaded as the run loop does: the console's run start, and the
-// input bytes of a console just reset.
-inline void StartRun() {
-    Console::StartRun();
-    ResetInputs();
-}
+// A run with keys of its own, stepped frame by frame as the headless runner steps its frames.
+class Runner {
+public:
+    Runner() = default;
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
 
-// Loads the cartridge and starts a run; false if loading failed.
-inline bool StartCartridge(const std::string& path) {
-    if (!Console::LoadFile(path.c_str()).Loaded()) return false;
-    StartRun();
-    return true;
-}
+    // Starts a run of the cartridge loaded as the run loop does: the console's run start, and the
+    // input bytes of a console just reset.
+    void StartRun() {
+        Console::StartRun();
+        Live.StartRun();
+        Step.Start(FrameSamples::LoopingBuffer);
+    }
+    // Loads the cartridge and starts a run; false if loading failed.
+    bool StartCartridge(const std::string& path) {
+        if (!Console::LoadFile(path.c_str()).Loaded()) return false;
+        StartRun();
+        return true;
+    }
 
-// Applies the script's keys of one frame.
-inline void ApplyScriptedKeys(uint32_t frame) {
-    for (const ScriptedKey& key : KeyScript)
-        if (key.Frame == frame) key.Down ? ApplyKeyDown(key.VirtualKey) : ApplyKeyUp(key.VirtualKey);
-}
+    // The run's keys; a key press returns true for Escape, which ends a run.
+    bool ApplyKeyDown(int virtualKey) { return Input.Keys.ApplyKeyDown(virtualKey); }
+    bool ApplyKeyUp(int virtualKey) { return Input.Keys.ApplyKeyUp(virtualKey); }
+    // Applies the script's keys of one frame.
+    void ApplyScriptedKeys(uint32_t frame) {
+        for (const ScriptedKey& key : KeyScript)
+            if (key.Frame == frame) key.Down ? ApplyKeyDown(key.VirtualKey) : ApplyKeyUp(key.VirtualKey);
+    }
+    // The inputs the keys make now.
+    ConsoleInputs CurrentInputs() const { return Input.Combined.Current(); }
 
-// One whole frame with its sound, with the inputs the keys and pads make now, into the surface
-// that rowTable addresses.
-inline ConsoleFrame RunFrameWithSound(uint8_t* const* rowTable) { return Console::RunFrame(CurrentInputs(), rowTable); }
-inline ConsoleFrame RunFrameWithSound(HeadlessSurface& surface) { return RunFrameWithSound(surface.RowTable); }
+    // One whole frame with its sound, with the inputs the keys make now, into the surface that
+    // rowTable addresses.
+    ConsoleFrame RunFrameWithSound(uint8_t* const* rowTable) { return Step.Run(Live, rowTable); }
+    ConsoleFrame RunFrameWithSound(HeadlessSurface& surface) { return RunFrameWithSound(surface.RowTable); }
+
+private:
+    PlayerInput Input;
+    LiveInput Live{Input.Combined};
+    FrameStep Step;
+};
 
 // FNV-1a, 64 bits, over pieces of any type in turn.
 struct RunningHash {

@@ -52,11 +52,12 @@ protected:
 
 TEST_P(BitIdentity, PicturesSoundAndStatusesMatchTheRecording) {
     const RecordedRun& run = GetParam();
-    ASSERT_TRUE(StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, run.Cartridge))) << run.Cartridge;
+    Runner runner;
+    ASSERT_TRUE(runner.StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, run.Cartridge))) << run.Cartridge;
     RunningHash hash;
     for (uint32_t frame = 1; frame <= Frames; ++frame) {
-        ApplyScriptedKeys(frame);
-        const ConsoleFrame output = RunFrameWithSound(Surface);
+        runner.ApplyScriptedKeys(frame);
+        const ConsoleFrame output = runner.RunFrameWithSound(Surface);
         hash.Add(Surface.Pixels, sizeof Surface.Pixels);
         hash.Add(output.Samples.data(), output.Samples.size());
         hash.Add(&output.Status, sizeof output.Status);

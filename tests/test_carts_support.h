@@ -24,12 +24,15 @@ protected:
     // The console's load and run start, with the inputs of a console just reset.
     void Start(const char* name) {
         const std::string path = cartridge_run::CartridgePath(TENBROOK_CARTRIDGE_DIR, name);
-        ASSERT_TRUE(cartridge_run::StartCartridge(path)) << path;
+        ASSERT_TRUE(Run.StartCartridge(path)) << path;
     }
-    // One console frame with the inputs the keys and pads make now; its line count and sound
-    // stay in LastFrame until the next.
+    // The keys of the test's run.
+    void ApplyKeyDown(int virtualKey) { Run.ApplyKeyDown(virtualKey); }
+    void ApplyKeyUp(int virtualKey) { Run.ApplyKeyUp(virtualKey); }
+    // One console frame with the inputs the keys make now; its line count and sound stay in
+    // LastFrame until the next.
     RunStatus Frame() {
-        LastFrame = cartridge_run::RunFrameWithSound(surface);
+        LastFrame = Run.RunFrameWithSound(surface);
         return LastFrame.Status;
     }
     void Frames(int count) {
@@ -56,6 +59,7 @@ protected:
         ExpectRow(row, zeros);
     }
 
+    cartridge_run::Runner Run;
     ConsoleFrame LastFrame;
     static inline HeadlessSurface surface;
 };

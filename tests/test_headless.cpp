@@ -202,7 +202,7 @@ TEST_F(HeadlessCommand, TheStreamWavHoldsTheFramesDurationsAsCentred16BitPcm) {
     const int64_t lines = firstLines + 599 * 262;
     const int64_t expected = lines * 228 * 11025 / 3579545;
     const auto frames = static_cast<int64_t>((b.size() - 44) / 4);
-    EXPECT_NEAR(frames, expected, 2) << "600 x 262 lines would be " << 600 * 262 * 228 * 11025 / 3579545;
+    EXPECT_NEAR(frames, expected, 2) << "600 x 262 lines would be " << int64_t{600} * 262 * 228 * 11025 / 3579545;
 
     // --sound loop and no --sound write the same per-frame file.
     const fs::path loop = dir / "loop.wav", plain = dir / "plain.wav";

@@ -95,6 +95,35 @@ TEST_F(HeadlessStates, RecordingReplaysTheRunThatMadeIt) {
     }
 }
 
+// After a loaded state the run's frames count from 1 again: for its keys, for the recording it
+// makes and for the replay of that recording from the same state.
+TEST_F(HeadlessStates, FramesAfterALoadedStateCountFromOneForKeysRecordingAndReplay) {
+    constexpr int N = 40, M = 50;
+    const Result saved =
+        Run(With({Cart("game"), "--frames", std::to_string(N), "--save-state", File("n.state")}, KeyScript));
+    ASSERT_EQ(saved.Status, 0) << saved.Err;
+    const Result straight = Run(With(With({Cart("game"), "--frames", std::to_string(N + M), "--ram"}, KeyScript),
+                                     {"--key", "42:down:left", "--key", "49:up:left", "--key", "44:down:space",
+                                      "--key", "46:up:space"}));
+    ASSERT_EQ(straight.Status, 0) << straight.Err;
+    const std::vector<std::string> fromState = {Cart("game"), "--load-state", File("n.state"), "--frames",
+                                                std::to_string(M), "--ram"};
+    const Result recorded = Run(With(fromState, {"--key", "2:down:left", "--key", "9:up:left", "--key", "4:down:space",
+                                                 "--key", "6:up:space", "--record", File("after.rec")}));
+    ASSERT_EQ(recorded.Status, 0) << recorded.Err;
+    EXPECT_EQ(recorded.OutLines().front(), straight.OutLines().front()) << "RAM";
+    const std::string text = ReadFile(File("after.rec"));
+    EXPECT_NE(text.find("\n1 ff 3f 80 80\n2 bf 3f 80 80\n4 bf 3f 00 80\n6 bf 3f 80 80\n9 ff 3f 80 80\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(text.ends_with("\nend 50\n")) << text;
+    const Result replayed = Run(With(fromState, {"--replay", File("after.rec")}));
+    ASSERT_EQ(replayed.Status, 0) << replayed.Err;
+    EXPECT_EQ(replayed.OutLines().front(), recorded.OutLines().front()) << "RAM";
+    // The keys did move the game: without them the state goes on elsewhere.
+    EXPECT_NE(Run(fromState).OutLines().front(), recorded.OutLines().front());
+}
+
 TEST_F(HeadlessStates, RefusedStatesAndRecordingsGiveStatus1AndNoOutput) {
     ASSERT_EQ(Run({Cart("kernel"), "--frames", "30", "--save-state", File("good.state")}).Status, 0);
     ASSERT_EQ(Run({Cart("playfield"), "--frames", "30", "--save-state", File("other.state"), "--record",

@@ -117,11 +117,12 @@ class RendererReferenceFrames : public FramesCompared, public ::testing::WithPar
 // bit-identity runs.
 TEST_P(RendererReferenceFrames, EveryLineMatches) {
     using namespace cartridge_run;
-    ASSERT_TRUE(StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, GetParam())));
+    Runner runner;
+    ASSERT_TRUE(runner.StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, GetParam())));
     static HeadlessSurface surface;
     for (uint32_t frame = 1; frame <= 300; ++frame) {
-        ApplyScriptedKeys(frame);
-        RunFrameWithSound(surface);
+        runner.ApplyScriptedKeys(frame);
+        runner.RunFrameWithSound(surface);
         ASSERT_EQ(FirstDifference, "") << GetParam() << ", frame " << frame;
     }
     EXPECT_GE(LinesCompared, 300); // one a frame at least: long_jam jams in its first

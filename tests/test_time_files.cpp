@@ -69,12 +69,13 @@ protected:
         Console::Clear();
         Start("kernel");
     }
-    static void Start(const char* name) {
-        ASSERT_TRUE(cartridge_run::StartCartridge(cartridge_run::CartridgePath(TENBROOK_CARTRIDGE_DIR, name)));
+    void Start(const char* name) {
+        ASSERT_TRUE(Run.StartCartridge(cartridge_run::CartridgePath(TENBROOK_CARTRIDGE_DIR, name)));
     }
-    static void Frames(int count) {
-        for (int i = 0; i < count; ++i) cartridge_run::RunFrameWithSound(surface);
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Run.RunFrameWithSound(surface);
     }
+    cartridge_run::Runner Run;
     static inline HeadlessSurface surface;
 };
 
@@ -342,15 +343,16 @@ TEST_F(StateFolderWrites, RecordingFilesLoadOrSayWhichFileAndWhy) {
 
 TEST(RewindRingTest, AfterThreeHundredFramesBackOneHundredIsFrameTwoHundred) {
     Console::Clear();
-    ASSERT_TRUE(cartridge_run::StartCartridge(cartridge_run::CartridgePath(TENBROOK_CARTRIDGE_DIR, "game")));
+    cartridge_run::Runner run;
+    ASSERT_TRUE(run.StartCartridge(cartridge_run::CartridgePath(TENBROOK_CARTRIDGE_DIR, "game")));
     static HeadlessSurface surface;
     RewindRing ring(250); // smaller than the run: the oldest frames go
     std::vector<uint8_t> atFrame200;
     std::vector<uint8_t> pictureAt200;
     for (uint32_t frame = 1; frame <= 300; ++frame) {
-        cartridge_run::ApplyScriptedKeys(frame);
+        run.ApplyScriptedKeys(frame);
         // Samples of varying count, as a sound stream asks for them: they step the generators.
-        const RewindFrame given{CurrentInputs(), 260 + static_cast<int>(frame % 11)};
+        const RewindFrame given{run.CurrentInputs(), 260 + static_cast<int>(frame % 11)};
         ring.Push(given);
         Console::RunFrame(given.Inputs, surface.RowTable, given.Samples);
         if (frame == 200) {

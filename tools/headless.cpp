@@ -14,8 +14,9 @@
 #include "frontend/files/recording.h"
 #include "frontend/files/state_file.h"
 #include "frontend/files/state_folder.h"
+#include "frontend/input/input_source.h"
 #include "frontend/input/key_map.h"
-#include "frontend/sound/sound_stream.h"
+#include "frontend/session/frame_step.h"
 #include "tools/headless_options.h"
 #include "tools/headless_outputs.h"
 
@@ -55,7 +56,6 @@ bool LoadCartridge(const std::string& path) {
         return false;
     }
     Console::StartRun();
-    ResetInputs();
     return true;
 }
 
@@ -95,24 +95,28 @@ struct RunReport {
     double Seconds = 0;
 };
 
-// The frames, each with the inputs of the key script or the recording, back to back.
+// The frames, each with the inputs of the key script or the recording, back to back, as the
+// player's session steps them. A loaded state is already in the machine: its first frame is
+// frame 1 of the run and of the recording made.
 RunReport RunFrames(const HeadlessOptions& options, const Recording& replayed, HeadlessOutputs& outputs) {
     RunReport report;
-    RecordingPlayer replay(replayed);
+    PlayerInput input;
+    LiveInput keys{input.Combined};
+    ReplayInput replay{replayed};
+    InputSource& source = options.ReplayFile.empty() ? static_cast<InputSource&>(keys) : replay;
+    source.StartRun();
     // The stream takes the samples the player's stream takes: each frame its own duration, no
     // rate control.
-    StreamSampleClock streamClock;
+    FrameStep step;
+    step.Start(options.SoundStream ? FrameSamples::Stream : FrameSamples::LoopingBuffer);
+    Recording* const recording = outputs.RecordingToMake();
     auto key = options.Keys.cbegin();
     const auto start = std::chrono::steady_clock::now();
     for (uint64_t count = 1; count <= options.Frames; ++count) { // 64 bits: the last frame may be 2^32 - 1
         const auto frame = static_cast<uint32_t>(count);
         for (; key != options.Keys.cend() && key->Frame == frame; ++key)
-            key->Down ? ApplyKeyDown(key->VirtualKey) : ApplyKeyUp(key->VirtualKey);
-        const ConsoleInputs inputs = options.ReplayFile.empty() ? CurrentInputs() : replay.Next(frame);
-        if (!options.RecordFile.empty()) outputs.AddInputs(inputs);
-        ConsoleFrame output = Console::RunFramePicture(inputs, Surface.RowTable);
-        output.Samples = Console::MakeFrameSamples(options.SoundStream ? streamClock.SamplesFor(output.Lines)
-                                                                       : Console::SamplesPerFrame);
+            key->Down ? input.Keys.ApplyKeyDown(key->VirtualKey) : input.Keys.ApplyKeyUp(key->VirtualKey);
+        const ConsoleFrame output = step.Run(source, Surface.RowTable, nullptr, recording);
         report.Status = output.Status;
         report.Lines = output.Lines;
         if (!outputs.AddSound(output.Samples, frame)) {

@@ -22,8 +22,8 @@ public:
     bool Open();
     // The frame's samples as --sound says; false after the message when the WAV file fails.
     bool AddSound(std::span<const uint8_t> samples, uint32_t frame);
-    // The frame's inputs, for --record.
-    void AddInputs(const ConsoleInputs& inputs) { Recorded.Add(inputs); }
+    // The recording the frames' inputs go into for --record; none without it.
+    Recording* RecordingToMake() { return Options.RecordFile.empty() ? nullptr : &Recorded; }
     // Writes the picture, completes the sound, the state and the recording, and gives every file
     // its name; false after the message.
     bool Finish(const HeadlessSurface& surface);

@@ -113,17 +113,3 @@ void KeyMap::ApplyMouseDown(int x, int y, int clientWidth, int clientHeight) {
 }
 
 void KeyMap::ApplyMouseUp() { Combined.ChangeKeyboardByte(SwchbByte, 0xFF, 0x00, MouseSwitch); }
-
-namespace {
-
-PlayerInput& ToolInput() {
-    static PlayerInput input;
-    return input;
-}
-
-} // namespace
-
-bool ApplyKeyDown(int virtualKey) { return ToolInput().Keys.ApplyKeyDown(virtualKey); }
-bool ApplyKeyUp(int virtualKey) { return ToolInput().Keys.ApplyKeyUp(virtualKey); }
-ConsoleInputs CurrentInputs() { return ToolInput().Combined.Current(); }
-void ResetInputs() { ToolInput().Combined.Reset(); }

@@ -86,10 +86,3 @@ struct PlayerInput {
     InputCombiner Combined;
     KeyMap Keys{Combined};
 };
-
-// The input of a single-run tool that keeps none of its own (the headless runner's frame loop):
-// its keys and the bytes they make. The player and the tests use a PlayerInput of their own.
-bool ApplyKeyDown(int virtualKey);
-bool ApplyKeyUp(int virtualKey);
-ConsoleInputs CurrentInputs();
-void ResetInputs();

@@ -80,12 +80,13 @@ TEST(CountingAllocator, CountsWhileArmed) {
 }
 
 TEST_P(NoAllocation, FramesAfterWarmUpAllocateNothing) {
-    ASSERT_TRUE(StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, GetParam()))) << GetParam();
+    Runner runner;
+    ASSERT_TRUE(runner.StartCartridge(CartridgePath(TENBROOK_CARTRIDGE_DIR, GetParam()))) << GetParam();
     constexpr uint32_t WarmUp = 10, Frames = 300;
     for (uint32_t frame = 1; frame <= WarmUp + Frames; ++frame) {
         Armed = frame > WarmUp;
-        ApplyScriptedKeys(frame);
-        RunFrameWithSound(Surface);
+        runner.ApplyScriptedKeys(frame);
+        runner.RunFrameWithSound(Surface);
     }
     Armed = false;
     EXPECT_EQ(Allocations, 0u);

@@ -170,14 +170,15 @@ inline const char* RunImageInput(const uint8_t* data, std::size_t size) {
     const CartridgeScheme scheme = Console::Scheme();
 
     static HeadlessSurface surface;
-    cartridge_run::StartRun();
+    cartridge_run::Runner run;
+    run.StartRun();
     for (int f = 0; f < frames; ++f) {
         if (static_cast<std::size_t>(f) < restSize) {
             const uint8_t event = data[size - 1 - f];
             const int key = Keys[event & 0x0F];
-            if (event & 0x80 ? ApplyKeyDown(key) : ApplyKeyUp(key)) break; // Escape ends the run
+            if (event & 0x80 ? run.ApplyKeyDown(key) : run.ApplyKeyUp(key)) break; // Escape ends the run
         }
-        const ConsoleFrame frame = cartridge_run::RunFrameWithSound(surface);
+        const ConsoleFrame frame = run.RunFrameWithSound(surface);
         if (!OneOf(frame.Status, {StatusGoOn, StatusFrameEnd, StatusJammed}))
             return Violation("a frame ended with a status other than 0, 4 or -1", frame.Status);
         if (const char* v = CheckMachineBounds()) return v;

@@ -51,8 +51,9 @@ TEST_F(Screenshots, TheSameFrameGivesTheSamePixelsAsTheHeadlessRunner) {
     ASSERT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().constData();
 
     // The same frames through the console into the player's own surface.
-    ASSERT_TRUE(cartridge_run::StartCartridge(QFile::encodeName(cartridge).toStdString()));
-    for (int frame = 0; frame < Frames; ++frame) cartridge_run::RunFrameWithSound(Main->xmg.RowTables[0].data());
+    cartridge_run::Runner run;
+    ASSERT_TRUE(run.StartCartridge(QFile::encodeName(cartridge).toStdString()));
+    for (int frame = 0; frame < Frames; ++frame) run.RunFrameWithSound(Main->xmg.RowTables[0].data());
 
     QString saved;
     ASSERT_TRUE(SaveScreenshot(Main->xmg.Surfaces[0], cartridge, When, saved)) << saved.toStdString();
