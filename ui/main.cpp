@@ -20,6 +20,7 @@
 #include "ui/emblem.h"
 #include "ui/main_window.h"
 #include "ui/run_loop.h"
+#include "ui/x11_key_repeat.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     ToolkitMessages = qInstallMessageHandler(StartingToolkitMessage);
     TenbrookApplication app(argc, argv);
     qInstallMessageHandler(ToolkitMessages);
+    UseDetectableAutoRepeat(); // else the game's window tells repeats by their times
     try {
         SetSoundDeviceFactory(CreateSdlSoundDevice);
         InitGamepads();
