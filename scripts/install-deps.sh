@@ -7,7 +7,7 @@ set -euo pipefail
 # To build the player and the headless runner, assemble our cartridges and play.
 player=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libxcb1-dev libsdl2-dev libsamplerate0-dev dasm libpng-dev
+  qt6-base-dev libxcb1-dev libxcb-xkb-dev libsdl2-dev libsamplerate0-dev dasm libpng-dev
 )
 # To build and run every test: GoogleTest and Google Benchmark, the sanitizers and libFuzzer
 # (clang), valgrind, the Xvfb desktop tests (a display, window managers, screenshots, synthetic

@@ -473,6 +473,103 @@ TEST_F(GameSessionTime, PauseAndMuteShowTheirNotes) {
     ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
 }
 
+TEST_F(GameSessionTime, RewindAndFastForwardShowLastingNotesWhileHeld) {
+    Steps({
+        {5, [&] {
+             Session.HoldRewind(true);
+             EXPECT_EQ(Windows.Note(), "Rewind (lasting)");
+             Session.HoldRewind(false);
+             EXPECT_EQ(Windows.Note(), " (lasting)");
+             Session.HoldFastForward(true);
+             EXPECT_EQ(Windows.Note(), "Fast-forward 8\u00d7 (lasting)");
+             Session.HoldRewind(true); // rewind wins while both are held, as in the frames run
+             EXPECT_EQ(Windows.Note(), "Rewind (lasting)");
+             Session.HoldRewind(false);
+             EXPECT_EQ(Windows.Note(), "Fast-forward 8\u00d7 (lasting)");
+             Session.TogglePause();
+             EXPECT_EQ(Windows.Note(), "Paused (lasting)");
+             Session.TogglePause();
+             EXPECT_EQ(Windows.Note(), "Fast-forward 8\u00d7 (lasting)"); // still held
+             const std::size_t notes = Windows.Notes.size();
+             Session.HoldFastForward(true); // a second press while held changes nothing
+             EXPECT_EQ(Windows.Notes.size(), notes);
+             Session.HoldFastForward(false);
+             EXPECT_EQ(Windows.Note(), " (lasting)");
+         }},
+        {10, [&] { Session.HoldFastForward(true); }},
+        {12, [&] { Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+    EXPECT_EQ(Windows.Note(), ""); // the run's end takes every note away
+}
+
+TEST_F(GameSessionTime, RewindRefusedWhileRecordingShowsOnlyItsBriefNote) {
+    Session.RecordFile = (Dir / "run.rec").string();
+    Steps({
+        {5, [&] {
+             Session.HoldRewind(true);
+             EXPECT_EQ(Windows.Note(), "No rewind while recording");
+             Session.HoldRewind(false);
+             EXPECT_EQ(Windows.Note(), "No rewind while recording");
+         }},
+        {8, [&] { Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("kernel", "Kernel")));
+}
+
+// The picture the state goes on with shows at once, in the surface (which a screenshot takes) and
+// stretched onto the window, and the machine stays the state loaded; the first frame after the
+// pause draws the same picture.
+TEST_F(GameSessionTime, AStateLoadedWhilePausedShowsItsPictureAtOnce) {
+    std::vector<uint8_t> saved;
+    std::vector<uint8_t> nextPicture(sizeof Windows.Stretched);
+    const auto stretched = [&] {
+        return std::vector<uint8_t>(&Windows.Stretched[0][0], &Windows.Stretched[0][0] + sizeof Windows.Stretched);
+    };
+    const auto surface = [&] {
+        return std::vector<uint8_t>(&Windows.Surface.Pixels[0][0],
+                                    &Windows.Surface.Pixels[0][0] + sizeof Windows.Surface.Pixels);
+    };
+    int repaints = 0;
+    Steps({
+        {10, [&] { Session.SaveStateSlot(); saved = Console::SaveState(); }},
+        {11, [&] { nextPicture = stretched(); }}, // the frame run from the state saved
+        {100, [&] {
+             ASSERT_NE(stretched(), nextPicture); // the apples fell meanwhile
+             Session.TogglePause();
+             repaints = Windows.Repaints;
+             Session.LoadStateSlot();
+             EXPECT_EQ(Windows.Note(), "State 1 loaded");
+             EXPECT_EQ(stretched(), nextPicture);
+             EXPECT_EQ(surface(), nextPicture);
+             EXPECT_EQ(Windows.Repaints, repaints + 1);
+             EXPECT_EQ(Console::SaveState(), saved);
+             EXPECT_FALSE(Sound.Playing);
+             Session.TogglePause();
+         }},
+        {102, [&] { EXPECT_EQ(stretched(), nextPicture); }},
+        {103, [&] { Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));
+    EXPECT_EQ(Windows.UnflaggedChanges, 0);
+    EXPECT_TRUE(Windows.Messages.empty());
+}
+
+TEST_F(GameSessionTime, AStateLoadedWhileRunningLeavesThePictureToTheNextFrame) {
+    int repaints = 0;
+    Steps({
+        {10, [&] { Session.SaveStateSlot(); }},
+        {50, [&] {
+             repaints = Windows.Repaints;
+             Session.LoadStateSlot();
+             EXPECT_EQ(Windows.Repaints, repaints);
+         }},
+        {52, [&] { Session.RequestStop(); }},
+    });
+    ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));
+    EXPECT_EQ(Windows.UnflaggedChanges, 0);
+}
+
 // Runs the headless runner on a recording; its RAM line.
 std::string ReplayedRam(const fs::path& recording, const char* cartridge, uint32_t frames, const fs::path& out) {
     const std::string command = std::string("'" TENBROOK_BINARY_DIR "/tools/tenbrook-headless' '") +

@@ -276,21 +276,25 @@ bool TForm2::event(QEvent* event) {
     if (event->type() == QEvent::FocusOut || event->type() == QEvent::WindowDeactivate) {
         Session().HoldRewind(false);
         Session().HoldFastForward(false);
+        Repeats.Forget();
     }
     // Every key is the game's, Tab included: take them before Qt's focus handling sees them.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (HandlePlayerKey(*this, *keyEvent)) {
+        int key = VirtualKeyFromQt(keyEvent->key());
+        // On X11 the event's time is the server's.
+        const KeyStroke stroke = Repeats.Classify({key, event->type() == QEvent::KeyPress,
+                                                   static_cast<uint32_t>(keyEvent->timestamp()),
+                                                   keyEvent->isAutoRepeat()});
+        if (HandlePlayerKey(*this, *keyEvent, stroke)) {
             event->accept();
             return true;
         }
-        int key = VirtualKeyFromQt(keyEvent->key());
         // Auto-repeat repeats the press only, and not even that for a toggle switch.
-        if (event->type() == QEvent::KeyPress) {
-            if (!keyEvent->isAutoRepeat() || Input().Keys.AutoRepeatApplies(key)) FormKeyDown(key);
-        } else if (!keyEvent->isAutoRepeat()) {
+        if (stroke == KeyStroke::Press || (KeepsKeyDown(stroke) && Input().Keys.AutoRepeatApplies(key)))
+            FormKeyDown(key);
+        else if (stroke == KeyStroke::Release)
             FormKeyUp(key);
-        }
         event->accept();
         return true;
     }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "frontend/display/note_rule.h"
+#include "frontend/input/key_repeat.h"
 #include "ui/stretched_picture.h"
 
 class TForm2 : public QWidget {
@@ -83,6 +84,8 @@ private:
     QRegion DeviceBands(const QRegion& window) const;
     class X11Picture* OnX11 = nullptr;
     QRegion UnshownBands; // device bands of the picture stretched since they were last put on X11
+
+    KeyRepeatRule Repeats; // a press, a repeat or a release, from what the server says
 
     NoteRule Notes;
     QTimer NoteTimer;

@@ -4,12 +4,15 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "frontend/options/player_options.h"
 #include "platform/sdl_gamepads.h"
@@ -20,6 +23,7 @@
 #include "ui/emblem.h"
 #include "ui/main_window.h"
 #include "ui/run_loop.h"
+#include "ui/x11_key_repeat.h"
 
 namespace {
 
@@ -39,6 +43,33 @@ void StartingToolkitMessage(QtMsgType type, const QMessageLogContext& context, c
     if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return; // the line above says it
     if (ToolkitMessages) ToolkitMessages(type, context, message);
 }
+
+// Runs an action once, after the window's first expose (from the event loop: the action may
+// run a game).
+class OnceExposed : public QObject {
+public:
+    OnceExposed(QWidget& widget, std::function<void()> action) : Action(std::move(action)) {
+        if (QWindow* window = widget.windowHandle()) {
+            Window = window;
+            window->installEventFilter(this);
+            if (window->isExposed()) Run();
+        } else {
+            Run();
+        }
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose && Window->isExposed()) Run();
+        return false;
+    }
+
+private:
+    void Run() {
+        if (Window) Window->removeEventFilter(this);
+        if (std::function<void()> action = std::exchange(Action, {})) QTimer::singleShot(0, this, std::move(action));
+    }
+    QWindow* Window = nullptr;
+    std::function<void()> Action;
+};
 
 } // namespace
 
@@ -61,6 +92,7 @@ int main(int argc, char** argv) {
     ToolkitMessages = qInstallMessageHandler(StartingToolkitMessage);
     TenbrookApplication app(argc, argv);
     qInstallMessageHandler(ToolkitMessages);
+    UseDetectableAutoRepeat(); // else the game's window tells repeats by their times
     try {
         SetSoundDeviceFactory(CreateSdlSoundDevice);
         InitGamepads();
@@ -77,9 +109,10 @@ int main(int argc, char** argv) {
         if (!options.GamesDirectory.empty())
             form1.UseGamesDirectory(QFile::decodeName(options.GamesDirectory.c_str()));
         form1.show();
-        if (!options.Cartridge.empty()) {
-            QTimer::singleShot(0, &form1, [&form1, &options] { form1.StartCommandLineFile(options.Cartridge); });
-        }
+        // Once the main window is on the screen: a refusal's box then goes over it, not under.
+        OnceExposed startFile(form1, [&form1, &options] {
+            if (!options.Cartridge.empty()) form1.StartCommandLineFile(options.Cartridge);
+        });
         app.exec();
         session.ShutDown();
     } catch (const std::exception& exception) {

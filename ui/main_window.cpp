@@ -121,9 +121,11 @@ void TForm1::BuildMenu() {
     Load1 = file->addAction(QStringLiteral("&Load"), this, [this] { Load1Click(); });
     Recent1 = new RecentMenu(QStringLiteral("&Recent"), this, [this](const QString& path) { StartRecentGame(path); });
     file->addMenu(Recent1);
-    // The current slot's state of the game running (F7 and F8 in the game's window).
-    SaveState1 = file->addAction(QStringLiteral("&Save State"), this, [] { Session().SaveStateSlot(); });
-    LoadState1 = file->addAction(QStringLiteral("Loa&d State"), this, [] { Session().LoadStateSlot(); });
+    // The current slot's state of the game running (F7 and F8 in the game's window). The keys
+    // show after a tab, as the menu's shortcut column, without being the action's shortcut: the
+    // game's window takes them itself, and a shortcut too would act twice or in the main window.
+    SaveState1 = file->addAction(QStringLiteral("&Save State\tF7"), this, [] { Session().SaveStateSlot(); });
+    LoadState1 = file->addAction(QStringLiteral("Loa&d State\tF8"), this, [] { Session().LoadStateSlot(); });
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     Keyboard1 = options->addAction(QStringLiteral("&Keyboard"));

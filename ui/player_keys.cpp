@@ -41,9 +41,9 @@ private:
 
 } // namespace
 
-bool HandlePlayerKey(TForm2& window, const QKeyEvent& event) {
+bool HandlePlayerKey(TForm2& window, const QKeyEvent& event, KeyStroke stroke) {
     WindowAndSession actions(window);
-    return DispatchPlayerKey(actions, {VirtualKeyFromQt(event.key()), event.type() == QEvent::KeyPress,
-                                       event.isAutoRepeat(), event.modifiers().testFlag(Qt::AltModifier),
+    return DispatchPlayerKey(actions, {VirtualKeyFromQt(event.key()), stroke,
+                                       event.modifiers().testFlag(Qt::AltModifier),
                                        event.modifiers().testFlag(Qt::ShiftModifier)});
 }

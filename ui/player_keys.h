@@ -4,9 +4,11 @@
 // console key.
 #pragma once
 
+#include "frontend/input/key_repeat.h"
+
 class QKeyEvent;
 class TForm2;
 
 // True when the key is one of the player's own and was acted on (or was an auto-repeat of one);
-// a held action takes the release too.
-bool HandlePlayerKey(TForm2& window, const QKeyEvent& event);
+// a held action takes the release too. stroke: the event as the window's KeyRepeatRule classed it.
+bool HandlePlayerKey(TForm2& window, const QKeyEvent& event, KeyStroke stroke);

@@ -12,7 +12,11 @@ const QString RecentGamesKey = QStringLiteral("RecentGames");
 
 void Store(const QStringList& games) {
     const auto settings = OpenSettings();
-    settings->setValue(RecentGamesKey, games);
+    // Qt writes an empty list as "@Invalid()"; an empty text reads back as no games.
+    if (games.isEmpty())
+        settings->setValue(RecentGamesKey, QString());
+    else
+        settings->setValue(RecentGamesKey, games);
     settings->sync();
 }
 

@@ -31,9 +31,17 @@ public:
     void SetCaption(const std::string& caption) override {
         if (Form2) Form2->setWindowTitle(QString::fromStdString(caption));
     }
+    // Over the window it is about, also before the window manager made any of ours active (at
+    // the start): a box of no window's may go under the main window, and nothing shows it.
     void ShowMessage(const char* text) override {
+        QWidget* over = QApplication::activeWindow();
+        if (!over && Form2 && Form2->isVisible()) over = Form2;
+        if (!over && Form1 && Form1->isVisible()) over = Form1;
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromUtf8(text),
-                        QMessageBox::Ok, QApplication::activeWindow());
+                        QMessageBox::Ok, over);
+        box.show();
+        box.raise();
+        box.activateWindow();
         box.exec();
     }
     void ShowWindow() override { Raise(); }

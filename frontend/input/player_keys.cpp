@@ -3,10 +3,11 @@
 bool DispatchPlayerKey(PlayerActions& actions, const PlayerKeyEvent& event) {
     const PlayerAction action = PlayerActionOf(event.Key, event.AltHeld, event.ShiftHeld);
     if (action == PlayerAction::None) return false;
-    if (event.AutoRepeat) return true;
-    if (IsHeldAction(action))
-        actions.Hold(action, event.Press);
-    else if (event.Press)
+    if (IsHeldAction(action)) {
+        if (event.Stroke == KeyStroke::Press || event.Stroke == KeyStroke::Resumed) actions.Hold(action, true);
+        if (event.Stroke == KeyStroke::Release) actions.Hold(action, false);
+    } else if (event.Stroke == KeyStroke::Press) {
         actions.Act(action);
+    }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "frontend/input/key_repeat.h"
 #include "frontend/input/virtual_keys.h"
 
 // What the game's window does itself for a player's key. Escape's row has None: it ends the game
@@ -81,16 +82,16 @@ public:
     virtual void Hold(PlayerAction action, bool held) = 0;
 };
 
-// A key event of the game's window, as the window saw it.
+// A key event of the game's window, as the window's KeyRepeatRule classed it.
 struct PlayerKeyEvent {
     int Key = VirtualKey::Unmapped;
-    bool Press = true; // false: a release
-    bool AutoRepeat = false;
+    KeyStroke Stroke = KeyStroke::Press;
     bool AltHeld = false;
     bool ShiftHeld = false;
 };
 
 // True when the key is one of the player's own and was acted on (or was an auto-repeat of one,
-// which changes nothing: the actions are once per press); a held action takes the release too.
-// Escape and the console's keys are not taken.
+// which changes nothing: the actions are once per press); a held action lasts from its press to
+// its release, also over a repeat's release taken as one. Escape and the console's keys are not
+// taken.
 bool DispatchPlayerKey(PlayerActions& actions, const PlayerKeyEvent& event);

@@ -196,8 +196,21 @@ void GameSession::TogglePause() {
     if (ActiveRuns == 0) return;
     PausedFlag = !PausedFlag;
     if (PausedFlag) Ports.Sound.Stop(); // the resume in WaitWhilePaused plays it again
-    Display.Note(PausedFlag ? "Paused" : "", true);
+    ShowLastingNote();
     ShowCaption();
+}
+
+// What goes on while it lasts: a pause, else what a held key does (rewind wins, as in the frames).
+void GameSession::ShowLastingNote() {
+    static const std::string fastForward = "Fast-forward " + std::to_string(FastForwardFactor) + "\u00d7";
+    if (PausedFlag)
+        Display.Note("Paused", true);
+    else if (Time.Rewinding())
+        Display.Note("Rewind", true);
+    else if (Time.FastForwarding())
+        Display.Note(fastForward, true);
+    else
+        Display.Note("", true);
 }
 
 void GameSession::ToggleMute() {
@@ -226,7 +239,19 @@ void GameSession::SaveStateSlot() {
 }
 
 void GameSession::LoadStateSlot() {
-    if (ActiveRuns > 0) ShowFailureAndResume(Time.LoadStateSlot());
+    if (ActiveRuns == 0) return;
+    bool restored = false;
+    ShowFailureAndResume(Time.LoadStateSlot(restored));
+    if (restored && PausedFlag) ShowPreviewOfNextFrame();
+}
+
+// While paused no frame runs to show what changed: the picture the game goes on with is shown at
+// once, drawn again by the first frame after the pause, to the same pixels.
+void GameSession::ShowPreviewOfNextFrame() {
+    NoteChangedRows(TimeControls::PreviewNextFrame(Step.LastInputs(), Ports.Windows.RowTable()));
+    Ports.Windows.StretchRows(ChangedRows);
+    ChangedRows.fill(0);
+    Ports.Windows.RepaintChanged();
 }
 
 void GameSession::NextSlot() {
@@ -243,6 +268,7 @@ void GameSession::HoldRewind(bool held) {
         Ports.Sound.Stop();
     else
         PlayIfAudible();
+    ShowLastingNote();
 }
 
 void GameSession::HoldFastForward(bool held) {
@@ -251,6 +277,7 @@ void GameSession::HoldFastForward(bool held) {
         Ports.Sound.Stop();
     else
         PlayIfAudible();
+    ShowLastingNote();
 }
 
 void GameSession::ShutDown() { Ports.Sound.Release(); }

@@ -94,7 +94,8 @@ public:
     void PreviousSlot();
     int Slot() const { return Time.Slot(); }
     std::filesystem::path SlotPath(int slot) const { return Time.SlotPath(slot); }
-    // Rewind and fast-forward last while their keys are held; the sound is silent meanwhile.
+    // Rewind and fast-forward last while their keys are held; the sound is silent meanwhile, and
+    // the lasting note "Rewind" or "Fast-forward 8×" shows (a pause's "Paused" before either).
     void HoldRewind(bool held);
     void HoldFastForward(bool held);
     bool Rewinding() const { return Time.Rewinding(); }
@@ -120,6 +121,8 @@ private:
     void ShowIfAny(const char* message);
     void CreateSound();
     void ShowFailureAndResume(const std::string& message);
+    void ShowPreviewOfNextFrame();
+    void ShowLastingNote();
 
     SessionPorts Ports;
     InputSource& Live;

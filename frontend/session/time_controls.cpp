@@ -101,7 +101,8 @@ std::string TimeControls::SaveStateSlot() {
     return "State " + std::to_string(CurrentSlot) + " was not saved: " + error + ".";
 }
 
-std::string TimeControls::LoadStateSlot() {
+std::string TimeControls::LoadStateSlot(bool& restored) {
+    restored = false;
     if (RefusedWhileRecordingOrReplaying("state load")) return {};
     const std::filesystem::path path = SlotPath(CurrentSlot);
     std::error_code ignored;
@@ -114,12 +115,20 @@ std::string TimeControls::LoadStateSlot() {
     if (ReadStateFile(path, bytes, error)) {
         const StateRefusal refusal = RestoreStateFile(bytes, Cartridge);
         if (refusal == StateRefusal::None) {
+            restored = true;
             Display.Note(Numbered("State ", CurrentSlot, " loaded"));
             return {};
         }
         error = StateRefusalMessage(refusal);
     }
     return "State " + std::to_string(CurrentSlot) + " was not loaded. " + error;
+}
+
+ConsoleFrame TimeControls::PreviewNextFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable) {
+    const std::vector<uint8_t> before = Console::SaveState();
+    const ConsoleFrame frame = Console::RunFrame(inputs, rowTable, 0);
+    Console::RestoreState(before); // the state the same machine saved a moment ago
+    return frame;
 }
 
 void TimeControls::NextSlot() {

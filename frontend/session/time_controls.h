@@ -45,7 +45,11 @@ public:
     // Slots 1 to 9. A save or load returns the message to show when it failed (the run then
     // stops its sound for it and goes on as it was), else empty; either shows its note.
     std::string SaveStateSlot();
-    std::string LoadStateSlot();
+    // restored: whether the machine is now the slot's state.
+    std::string LoadStateSlot(bool& restored);
+    // The picture of the frame the machine runs next, drawn into the surface through rowTable
+    // with these inputs, the machine left as it was (a load while paused shows the state loaded).
+    static ConsoleFrame PreviewNextFrame(const ConsoleInputs& inputs, uint8_t* const* rowTable);
     void NextSlot();
     void PreviousSlot();
     int Slot() const { return CurrentSlot; }

@@ -1,8 +1,11 @@
 #include <QFileDialog>
+#include <QAction>
 #include <QLineEdit>
 #include <QTest>
 
 #include <sys/stat.h>
+
+#include <utility>
 
 #include "ui/run_loop.h"
 #include "ui_test_support.h"
@@ -24,6 +27,26 @@ TEST_F(MainWindow, SwitchingTabsRedrawsAllTwelveSlots) {
     }
     Main->TabControl1.Tabs.setCurrentIndex(4);
     EXPECT_TRUE(SamePicture(Main->Image[11]->pixmap(), Main->ImageList1[59]));
+}
+
+// The state entries show their keys in the shortcut column, yet hold no shortcut: F7 and F8 are
+// the game window's, and pressed elsewhere they do nothing.
+TEST_F(MainWindow, StateEntriesShowTheirKeysWithoutTakingThem) {
+    const std::pair<QAction*, QString> entries[] = {{Main->SaveState1, QStringLiteral("F7")},
+                                                    {Main->LoadState1, QStringLiteral("F8")}};
+    Main->show();
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    for (const auto& [entry, key] : entries) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(entry->text().section(QLatin1Char('\t'), 1), key);
+        EXPECT_TRUE(entry->shortcut().isEmpty());
+        int triggered = 0;
+        const auto counting = QObject::connect(entry, &QAction::triggered, [&triggered] { ++triggered; });
+        QTest::keyClick(Main.get(), QKeySequence(key)[0].key());
+        QObject::disconnect(counting);
+        EXPECT_EQ(triggered, 0);
+    }
 }
 
 class PaletteFiles : public PlayerWindows {

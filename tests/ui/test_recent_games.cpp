@@ -1,6 +1,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/machine.h"
@@ -67,6 +68,12 @@ TEST_F(RecentGameList, MostRecentFirstAtMostEightARestartedGameMovesUpAndClearEm
     Main->Recent1->Clear->trigger();
     EXPECT_TRUE(RecentGames().isEmpty());
     EXPECT_TRUE(Shown().isEmpty());
+    // An empty list on disk, which a person can read, not Qt's mark of a missing value.
+    const QString text = SettingsText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)RecentGames=\\r?\\n")).match(text).hasMatch()) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("@Invalid"))) << text.toStdString();
+    NoteGameStarted(Path(1)); // and the list grows again from it
+    EXPECT_EQ(RecentGames(), QStringList{Path(1)});
 }
 
 TEST_F(RecentGameList, AnAmpersandInANameIsShownNotTakenAsAShortcut) {

@@ -150,6 +150,7 @@ TEST_F(Screenshots, F12DuringAGameSavesItsPictureOrShowsWhyNotAndTheGameGoesOn) 
     const QString folder = Scratch.filePath(QStringLiteral("Pictures/Tenbrook"));
     PlayerWindows::When([] { return Session().Running() && Machine.FrameCounter >= 3; }, [this, folder] {
         SendKey(Display.get(), Qt::Key_F12, true);
+        SendKey(Display.get(), Qt::Key_F12, false); // a key pressed again without a release is held
         const QStringList saved = QDir(folder).entryList({QStringLiteral("airseaba-*.png")});
         ASSERT_EQ(saved.size(), 1);
         EXPECT_EQ(Decoded(folder + QLatin1Char('/') + saved[0]),
