@@ -171,6 +171,11 @@ protected:
 
     // Runs `frames` frames of one of our cartridges, calling perFrame after each.
     void Run(SessionSound& sound, const std::string& path, int frames, const std::function<void(GameSession&, int)>& perFrame = {}) {
+        // A start moves into the cartridge's folder, which the test may remove afterwards.
+        struct WorkingDirectoryKept {
+            std::filesystem::path Previous = std::filesystem::current_path();
+            ~WorkingDirectoryKept() { std::filesystem::current_path(Previous); }
+        } kept;
         GameSession session(SessionPorts{Screen, Events, sound, PadsPort, SettingsPort}, Live);
         Events.Session = &session;
         session.StartUp();
