@@ -252,6 +252,10 @@ inline void MakeStateHeadersRight(std::span<uint8_t, StateFileFormat::Size> file
     PutLe(file.data() + ChecksumOffset, StateFormat::Fnv1a64(file.first(ChecksumOffset)), 8);
 }
 
+// Where Paddle0Position is among the machine's fields of a state (after the processor, the
+// trace, the beam's counters and the four other input bytes).
+inline constexpr std::size_t PaddleInMachine = 1064;
+
 // One restore of a file onto a run of the fixed cartridge: a refusal leaves the machine as it
 // was; a restored state runs three frames inside the bands of a run, in the bank scheme it holds
 // (any scheme runs an image of any accepted size, as a forced load does).
@@ -268,11 +272,17 @@ inline const char* RestoreAndRun(std::span<const uint8_t> file) {
         return nullptr;
     }
     const CartridgeScheme scheme = Console::Scheme();
+    // A state is not held to paddle 0's band (one saved before a run has none): the frames only
+    // compare it with the line counter, and steering brings it into the band a step at a time.
+    // The checks before the paddle's hold all the same.
+    const uint8_t paddle = file[StateFileFormat::StateOffset + StateFormat::MachineOffset + PaddleInMachine];
+    const bool paddleOutside = paddle < 33 || paddle > 220;
     for (int f = 0; f < 3; ++f) {
         const ConsoleFrame frame = run.RunFrameWithSound(surface);
         if (!OneOf(frame.Status, {StatusGoOn, StatusFrameEnd, StatusJammed}))
             return Violation("a restored state's frame ended with a status other than 0, 4 or -1", frame.Status);
-        if (const char* v = CheckMachineBounds()) return v;
+        if (const char* v = CheckMachineBounds(); v && !(paddleOutside && std::strncmp(v, "Paddle0Position", 15) == 0))
+            return v;
         if (Console::Scheme() != scheme) return Violation("the bank scheme changed during a restored state's run", 0);
     }
     return nullptr;
