@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPoint>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -168,6 +171,39 @@ TEST_F(SettingsFile, WhatIsNoSettingsFileIsSetAsideOnceAndTheDefaultsAreUsed) {
         EXPECT_EQ(SetAsideBoxes().size(), 1); // once
         for (QMessageBox* box : SetAsideBoxes()) delete box;
     }
+}
+
+// Whatever the player itself writes is a settings file it uses at the next start: values of every
+// kind it keeps, with line ends, NUL bytes, non-ASCII text and a key of its own making.
+TEST_F(SettingsFile, WhatThePlayerWritesIsNeverSetAside) {
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QVariant values[] = {
+        QStringLiteral("line one\nline two\r\n\tend"),
+        QStringList{QStringLiteral("/games/caf\u00e9 \u00fc.bin"), QStringLiteral("a, b; c = d"), QStringLiteral("[x]")},
+        QPoint(-12, 34),
+        QSize(640, 480),
+        true,
+        QByteArray("\0\x01\xff=\n", 5),
+        QStringLiteral("#not a comment"),
+    };
+    const QString keys[] = {QStringLiteral("Text/Lines"), QStringLiteral("RecentGames/Files"), QStringLiteral("W/Position"),
+                            QStringLiteral("W/Size"), QStringLiteral("Players/Swapped"), QStringLiteral("Bytes/Raw"),
+                            QStringLiteral("Odd keys/=; \u00e9#[")};
+    for (const bool againWithAnotherPlace : {false, true}) {
+        // A second place in between makes the run read the file afresh, as a new run does.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(againWithAnotherPlace ? config.filePath(QStringLiteral("other"))
+                                                                          : config.path()));
+        OpenSettings()->value(QStringLiteral("Players/Swapped"));
+        if (!againWithAnotherPlace) {
+            for (std::size_t i = 0; i < std::size(keys); ++i) OpenSettings()->setValue(keys[i], values[i]);
+        }
+    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+        EXPECT_EQ(OpenSettings()->value(keys[i]), values[i]) << keys[i].toStdString();
+    EXPECT_TRUE(SetAsideBoxes().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(config.filePath(QStringLiteral("Tenbrook/Tenbrook.conf.bad"))));
 }
 
 } // namespace
