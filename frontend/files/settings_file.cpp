@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
