@@ -2,6 +2,7 @@
 // sanitizer build, so a fixed finding stays fixed without libFuzzer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,18 +26,24 @@ std::vector<uint8_t> ReadAll(const fs::path& path) {
 
 using Body = const char* (*)(const uint8_t*, std::size_t);
 
-// Runs every file directly in the given folders; a missing folder holds no inputs.
-void ReplayFolders(Body body, std::initializer_list<const char*> folders) {
-    for (const char* folder : folders) {
+// Runs every file directly in a target's seed corpus, which must be there and hold some (a
+// missing one would pass having replayed nothing), and in its folder of committed findings, when
+// the target has one.
+void Replay(Body body, const char* corpus, const char* regressions = nullptr) {
+    for (const char* folder : {corpus, regressions}) {
+        if (!folder) continue;
         const fs::path dir = FuzzDir / folder;
-        if (!fs::is_directory(dir)) continue;
+        ASSERT_TRUE(fs::is_directory(dir)) << dir << " is missing";
+        int inputs = 0;
         for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
             if (!entry.is_regular_file()) continue;
             SCOPED_TRACE(entry.path().string());
             const std::vector<uint8_t> input = ReadAll(entry.path());
             const char* violation = body(input.data(), input.size());
             EXPECT_EQ(violation, nullptr) << violation;
+            ++inputs;
         }
+        EXPECT_GT(inputs, 0) << dir << " holds no inputs";
     }
 }
 
@@ -46,11 +53,40 @@ protected:
 };
 
 TEST_F(FuzzReplay, LoadInputsAreHandledSoundly) {
-    ReplayFolders(fuzz::RunLoadInput, {"corpus/load", "regressions/load"});
+    Replay(fuzz::RunLoadInput, "corpus/load");
 }
 
 TEST_F(FuzzReplay, RunInputsKeepTheMachineInBounds) {
-    ReplayFolders(fuzz::RunImageInput, {"corpus/run", "regressions/run"});
+    Replay(fuzz::RunImageInput, "corpus/run", "regressions/run");
+}
+
+TEST_F(FuzzReplay, StateInputsAreRefusedOrRunInBounds) {
+    Replay(fuzz::RunStateInput, "corpus/state", "regressions/state");
+}
+
+TEST_F(FuzzReplay, RecordingInputsParseConsistently) {
+    Replay(fuzz::RunRecordingInput, "corpus/recording");
+}
+
+// The committed state seeds restore as they are; the hand-made state whose playfield nibbles are
+// all 0xFF, its checksums right, is refused, and restores once the nibbles are in their band.
+TEST_F(FuzzReplay, StateSeedsRestoreAndTheOutOfBandNibblesAreRefused) {
+    cartridge_run::Runner run;
+    for (const fs::directory_entry& entry : fs::directory_iterator(FuzzDir / "corpus/state")) {
+        SCOPED_TRACE(entry.path().string());
+        fuzz::StartStateCartridge(run);
+        EXPECT_EQ(RestoreStateFile(ReadAll(entry.path()), LoadedCartridge()), StateRefusal::None);
+    }
+    std::vector<uint8_t> nibbles = ReadAll(FuzzDir / "regressions/state/playfield-nibbles-ff.state");
+    ASSERT_EQ(nibbles.size(), StateFileFormat::Size);
+    constexpr std::size_t NibblesOffset = 1125, Nibbles = 15;
+    EXPECT_TRUE(std::all_of(nibbles.begin() + NibblesOffset, nibbles.begin() + NibblesOffset + Nibbles,
+                            [](uint8_t b) { return b == 0xFF; }));
+    fuzz::StartStateCartridge(run);
+    EXPECT_EQ(RestoreStateFile(nibbles, LoadedCartridge()), StateRefusal::NotAState);
+    std::fill_n(nibbles.begin() + NibblesOffset, Nibbles, uint8_t{0x0F});
+    fuzz::MakeStateHeadersRight(std::span<uint8_t, StateFileFormat::Size>(nibbles.data(), StateFileFormat::Size));
+    EXPECT_EQ(RestoreStateFile(nibbles, LoadedCartridge()), StateRefusal::None);
 }
 
 // The committed seeds start the fuzzers at every scheme the loader chooses by size and byte sum,

@@ -3,9 +3,14 @@
 #include <QFile>
 #include <QIcon>
 #include <QPixmap>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +76,33 @@ private:
     std::function<void()> Action;
 };
 
+// SIGTERM and SIGINT close the main window as its close button does, so a game stops, the
+// windows' places and the settings are written, and no lock file is left behind. The handler
+// only writes a byte; the event loop reads it.
+int QuitSignalPipe[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(QuitSignalPipe[1], &byte, 1);
+}
+
+void CloseOnQuitSignals(QWidget& mainWindow) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, QuitSignalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(QuitSignalPipe[0], QSocketNotifier::Read, &mainWindow);
+    QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow, [&mainWindow] {
+        char bytes[16];
+        while (::read(QuitSignalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        mainWindow.close();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +140,7 @@ int main(int argc, char** argv) {
         TAboutBox aboutBox;
         if (!options.GamesDirectory.empty())
             form1.UseGamesDirectory(QFile::decodeName(options.GamesDirectory.c_str()));
+        CloseOnQuitSignals(form1);
         form1.show();
         // Once the main window is on the screen: a refusal's box then goes over it, not under.
         OnceExposed startFile(form1, [&form1, &options] {

@@ -1,6 +1,7 @@
 #include "ui/window_places.h"
 
 #include <QEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -25,7 +26,15 @@ public:
         Delay.setSingleShot(true);
         Delay.setInterval(SaveDelayMs);
         connect(&Delay, &QTimer::timeout, this, [this] { Save(); });
+        // A place that had not come to rest yet when the program ends is kept too.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            if (Delay.isActive()) Save();
+        });
         window.installEventFilter(this);
+    }
+    // The window goes (its children first): a move or resize that had not come to rest is kept.
+    ~PlaceKeeper() override {
+        if (Delay.isActive()) Save();
     }
 
 protected:
@@ -44,7 +53,7 @@ private:
         Delay.stop();
         // Full screen (or maximized) is no place to come back to: the place before it stays.
         if (Window.windowState() != Qt::WindowNoState) return;
-        const auto settings = OpenSettings();
+        const auto settings = OpenSettings(); // the run's settings, written as the handle goes
         if (WithSize) {
             // The client area, which the window manager leaves as asked: its frame may not be
             // known yet when the place is given back, and a frame taken off a size then or
@@ -54,7 +63,6 @@ private:
         } else {
             settings->setValue(Key(Group, "Position"), Window.pos());
         }
-        settings->sync();
     }
 
     QWidget& Window;

@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# Bounded run of both fuzz targets, side by side, in a fuzz tree:
+# Bounded run of every fuzz target, side by side, in a fuzz tree:
 #   tests/fuzz/run.sh [TREE [SECONDS]]      TREE defaults to build-fuzz, SECONDS to 60 per target.
 # The working corpora grow in TREE/fuzz-work/ across runs; a crash input lands in
-# TREE/fuzz-findings/ and fails the run: commit it to tests/fuzz/regressions/TARGET/.
+# TREE/fuzz-findings/ and fails the run: commit it to tests/fuzz/regressions/TARGET/. A target
+# whose seed corpus is missing or empty (the fuzz_corpus target not built) fails the run at once.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 tree=$(cd "${1:-$top/build-fuzz}" && pwd)
 seconds=${2:-60}
 bin=$tree/tests/fuzz
 findings=$tree/fuzz-findings
-mkdir -p "$findings" "$tree/fuzz-work/load" "$tree/fuzz-work/run"
+targets=(load run state recording)
+declare -A max_len=([load]=20000 [run]=16400 [state]=9600 [recording]=4096)
 
-declare -A max_len=([load]=20000 [run]=16400)
+for t in "${targets[@]}"; do
+    if [ ! -x "$bin/fuzz_$t" ]; then
+        echo "fuzz_$t is not built in $tree" >&2
+        exit 1
+    fi
+    if [ ! -d "$bin/corpus/$t" ] || [ -z "$(ls -A "$bin/corpus/$t")" ]; then
+        echo "fuzz_$t has no seed corpus at $bin/corpus/$t (build the fuzz_corpus target)" >&2
+        exit 1
+    fi
+done
+mkdir -p "$findings"
+
 pids=()
-for t in load run; do
+for t in "${targets[@]}"; do
+    mkdir -p "$tree/fuzz-work/$t"
     "$bin/fuzz_$t" "$tree/fuzz-work/$t" "$bin/corpus/$t" \
         -max_total_time="$seconds" -timeout=10 -max_len="${max_len[$t]}" -print_final_stats=1 \
         -artifact_prefix="$findings/${t}-" >"$tree/fuzz-$t.log" 2>&1 &
@@ -22,7 +36,7 @@ done
 
 failed=0
 i=0
-for t in load run; do
+for t in "${targets[@]}"; do
     if ! wait "${pids[$i]}"; then
         echo "fuzz_$t found a problem; last lines of $tree/fuzz-$t.log:" >&2
         tail -n 30 "$tree/fuzz-$t.log" >&2

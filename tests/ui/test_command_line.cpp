@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -125,6 +126,36 @@ TEST(PlayerProgram, ACartridgeOnTheCommandLineStartsAtOnceAndReportsItsFrameRate
     player.kill();
     player.waitForFinished();
     EXPECT_GE(reports.count(report), 2) << reports.toStdString();
+}
+
+// SIGTERM and SIGINT during a game end the player as its close button does: a normal exit with
+// status 0, the settings written and no lock file of theirs left behind.
+TEST(PlayerProgram, SigtermAndSigintDuringAGameEndItCleanly) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir home;
+        QProcess player;
+        UseScratchHome(player, home);
+        player.setWorkingDirectory(home.path());
+        player.start(QStringLiteral(TENBROOK_PLAYER),
+                     {QStringLiteral("--report-fps"), QStringLiteral(TENBROOK_CARTRIDGE_DIR "/game.bin")});
+        QString said;
+        for (int waited = 0; waited < 20000 && !said.contains(QStringLiteral("fps=")); waited += 50) {
+            player.waitForReadyRead(50);
+            said += QString::fromUtf8(player.readAllStandardError());
+        }
+        ASSERT_TRUE(said.contains(QStringLiteral("fps="))) << said.toStdString();
+        ::kill(static_cast<pid_t>(player.processId()), signal);
+        if (!player.waitForFinished(20000)) {
+            player.kill();
+            player.waitForFinished();
+            FAIL() << "the player went on after the signal";
+        }
+        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(player.exitCode(), 0);
+        const QString settings = home.filePath(QStringLiteral(".config/Tenbrook/Tenbrook.conf"));
+        EXPECT_FALSE(QFileInfo::exists(settings + QStringLiteral(".lock")));
+    }
 }
 
 class CommandLineStart : public PlayerWindows {};
