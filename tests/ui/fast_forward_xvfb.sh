@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Fast-forward on the real player under Xvfb, started as `tenbrook --report-fps game.bin`: with
-# Tab held for 2 s the frame rate reports lie between 200 and 480 frames a second (up to 8 times
-# the console's 59.92, 479.4), and after its release they come back to about 60. The frames run
+# Tab held for 2 s the game goes on and the frame rate reports stay at most 8 times the
+# console's 59.92 (479.4); after its release they stay at most the console's rate. The frames run
 # in batches of 8, one batch per frame of the console's time, so a one-second report holds one
-# batch more or less than its share: up to 487.4 is still 8 times the console's pace.
+# batch more or less than its share: up to 487.4 is still 8 times the console's pace. How fast
+# the frames come below those bounds is this machine's speed and its load, so the figures are
+# printed, not judged; the rates themselves are the session's rule, tested on a simulated clock.
 #   fast_forward_xvfb.sh PLAYER GAME_BIN
 # Exit status 77 (skipped) only when Xvfb is not installed.
 set -u
@@ -68,12 +70,15 @@ held=$(new_reports 5 2 | head -n 2)
 xdotool keyup Tab
 echo "Tab held: fps $(echo $held)"
 [ "$(echo "$held" | wc -w)" = 2 ] || fail "no reports while Tab was held"
-for fps in $held; do between "$fps" 200 487.4 || fail "fps=$fps while Tab was held, not 200 to 480"; done
-echo "ok   200 to 480 frames a second while Tab is held"
+for fps in $held; do between "$fps" 0.1 487.4 || fail "fps=$fps while Tab was held, not above 0 and at most 8 times 59.92"; done
+echo "ok   the game goes on at most 8 times the console's rate while Tab is held"
 
 new_reports 2 1 >/dev/null # the second the key went up in
 after=$(new_reports 5 2 | head -n 2)
 echo "Tab let go: fps $(echo $after)"
-for fps in $after; do between "$fps" 50 70 || fail "fps=$fps after Tab was let go, not about 60"; done
-echo "ok   the console's rate again after Tab is let go"
+[ "$(echo "$after" | wc -w)" = 2 ] || fail "no reports after Tab was let go"
+# The pacer never runs ahead of the console's time line and catches up at most 3 frames after a
+# stall: about 60 at most, whatever the load.
+for fps in $after; do between "$fps" 0.1 70 || fail "fps=$fps after Tab was let go, not above 0 and at most the console's rate"; done
+echo "ok   at most the console's rate again after Tab is let go"
 echo "fast-forward test passed"

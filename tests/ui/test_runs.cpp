@@ -179,8 +179,10 @@ long ResidentKilobytes() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-TEST_F(GameRuns, TenThousandGamesStartedDuringOneRunNeitherNestNorGrow) {
-    constexpr int Games = 10000;
+// Each start's depth shows at once, and a leak of even a cartridge's image per start adds up
+// past the bound over the measured starts; the first starts fill the allocator's and Qt's caches.
+TEST_F(GameRuns, GamesStartedDuringOneRunNeitherNestNorGrow) {
+    constexpr int WarmUp = 200, Measured = 800, Games = WarmUp + Measured;
     Session().Pacing = PacingMode::Timer11ms; // the cartridges never wait: as fast as the machine allows
     WriteCartridge("airseaba.bin", NoVsyncCartridge());
     WriteCartridge("airlock.bin", NoVsyncCartridge());
@@ -188,7 +190,7 @@ TEST_F(GameRuns, TenThousandGamesStartedDuringOneRunNeitherNestNorGrow) {
     ExtendWatchdog(240000);
     int started = 0;
     const char* firstStack = nullptr;
-    long kilobytesAt1000 = 0;
+    long kilobytesAfterWarmUp = 0;
     QTimer starter;
     starter.setInterval(0);
     QObject::connect(&starter, &QTimer::timeout, [&] {
@@ -197,7 +199,7 @@ TEST_F(GameRuns, TenThousandGamesStartedDuringOneRunNeitherNestNorGrow) {
         if (!firstStack) firstStack = &here;
         EXPECT_EQ(&here, firstStack) << "game " << started; // the same depth every time
         EXPECT_TRUE(Session().Running());
-        if (started == 1000) kilobytesAt1000 = ResidentKilobytes();
+        if (started == WarmUp) kilobytesAfterWarmUp = ResidentKilobytes();
         if (started == Games) {
             starter.stop();
             SendKey(Display.get(), Qt::Key_Escape, true);
@@ -213,8 +215,12 @@ TEST_F(GameRuns, TenThousandGamesStartedDuringOneRunNeitherNestNorGrow) {
     EXPECT_EQ(started, Games);
     EXPECT_TRUE(Messages.isEmpty());
 #if !defined(__SANITIZE_ADDRESS__)
-    // The allocator's quarantine grows under the address sanitizer; elsewhere memory stays flat.
-    EXPECT_LT(ResidentKilobytes() - kilobytesAt1000, 4096);
+    // The allocator's quarantine grows under the address sanitizer; elsewhere memory stays flat:
+    // under 1 KB a start, less than a cartridge's image (2 to 16 KB) or a surface.
+    constexpr long KilobytesPerStart = 1;
+    const long grown = ResidentKilobytes() - kilobytesAfterWarmUp;
+    std::printf("resident memory over %d starts: %+ld KB\n", Measured, grown);
+    EXPECT_LT(grown, Measured * KilobytesPerStart);
 #endif
 }
 

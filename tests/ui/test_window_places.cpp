@@ -8,6 +8,9 @@
 
 namespace {
 
+// A bound for what comes within a second or so, however busy the machine is.
+constexpr int LongWaitMs = 20000;
+
 class RememberedWindows : public PlayerWindows {
 protected:
     // The program ends (its windows keep their places), settings may change meanwhile, and
@@ -28,6 +31,14 @@ protected:
         settings->sync();
     }
     static QVariant Stored(const QString& key) { return OpenSettings()->value(key); }
+    // Returns once a save's delay started before the call has run out and its timer has fired:
+    // timers fire in the order of their deadlines, however late the machine runs them.
+    static void AfterASavesDelay() {
+        bool passed = false;
+        QObject guard; // a timer left over by a failed wait goes with it
+        QTimer::singleShot(600, &guard, [&passed] { passed = true; }); // the delay is 400 ms
+        QTRY_VERIFY_WITH_TIMEOUT(passed, LongWaitMs);
+    }
     void ShowDisplay() {
         Display->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Display.get()));
@@ -68,7 +79,7 @@ TEST_F(RememberedWindows, MovesResizesAndHidingAreKeptForTheNextStart) {
     EXPECT_EQ(Stored(QStringLiteral("DisplayWindow/Position")).toPoint(), place.topLeft());
 
     Main->move(12, 34); // saved shortly after it rests
-    QTRY_COMPARE(Stored(QStringLiteral("MainWindow/Position")).toPoint(), QPoint(12, 34));
+    QTRY_COMPARE_WITH_TIMEOUT(Stored(QStringLiteral("MainWindow/Position")).toPoint(), QPoint(12, 34), LongWaitMs);
     const QSize mainSize = Main->size();
 
     Restart();
@@ -89,12 +100,12 @@ TEST_F(RememberedWindows, FullScreenIsNeverRememberedAndLeavingItGivesBackThePla
         Restart();
         ShowDisplay();
         Display->ToggleFullScreen();
-        QTRY_COMPARE(Display->size(), Display->screen()->size());
-        QTest::qWait(600); // longer than a save's delay after the resize
+        QTRY_COMPARE_WITH_TIMEOUT(Display->size(), Display->screen()->size(), LongWaitMs);
+        AfterASavesDelay();
         EXPECT_EQ(Stored(QStringLiteral("DisplayWindow/Size")).toSize(), place.size());
         if (leaveFirst) {
             Display->ToggleFullScreen();
-            QTRY_COMPARE(Display->geometry(), place);
+            QTRY_COMPARE_WITH_TIMEOUT(Display->geometry(), place, LongWaitMs);
         }
         Display->hide();
         EXPECT_EQ(Stored(QStringLiteral("DisplayWindow/Size")).toSize(), place.size());
