@@ -8,6 +8,7 @@
 #include "bus/riot.h"
 #include "tia/audio/samples.h"
 #include "tia/video/beam.h"
+#include "tia/video/playfield.h"
 #include "tia/video/renderer.h"
 
 namespace {
@@ -97,6 +98,7 @@ RunStatus RunLines(uint8_t* as, uint8_t* const* rowTable) {
     as[INPT5] = Machine.Inpt5Input;
     if (Machine.FrameCounter % 4 == 0) SteerPaddle();
     std::fill(std::begin(ChangedRows), std::end(ChangedRows), uint8_t{0});
+    DecodePlayfield(); // whatever set TiaState since the last frame (a state, a snapshot, a test)
 
     do {
         const RunStatus status = RenderLine();
