@@ -80,8 +80,7 @@ inline void FillPlayfield(int32_t x) {
     ComposeUncovered(x, colours);
 }
 
-// The groups from x to end, both group boundaries, with no object in them: a whole block of four
-// groups (x a multiple of 16), two groups (x a multiple of 8) or one at a time.
+// The groups from x on with no object in them: four, two or one.
 struct SixteenPixels {
     uint64_t Words[2];
 };
@@ -89,17 +88,13 @@ inline void FillSixteen(int32_t x) { FillPlayfield<SixteenPixels>(x); }
 inline void FillEight(int32_t x) { FillPlayfield<uint64_t>(x); }
 inline void FillFour(int32_t x) { FillPlayfield<uint32_t>(x); }
 
+// The groups from x to end, both group boundaries, with no object in them: sixteen pixels at a
+// time from wherever x is (the row is a copy, so a piece need not be a block), then eight and four.
 inline void FillUncoveredGroups(int32_t x, int32_t end) {
-    while (x < end) {
-        if ((x & 15) == 0 && x + 16 <= end) {
-            FillSixteen(x);
-            x += 16;
-        } else if ((x & 7) == 0 && x + 8 <= end) {
-            FillEight(x);
-            x += 8;
-        } else {
-            FillFour(x);
-            x += 4;
-        }
+    for (; x + 16 <= end; x += 16) FillSixteen(x);
+    if (x + 8 <= end) {
+        FillEight(x);
+        x += 8;
     }
+    if (x < end) FillFour(x);
 }
