@@ -208,8 +208,10 @@ RunStatus RenderScanline() {
     if (blank & LineEndBits) return blank;
 
     // Cleared in 32-byte pieces, which the compiler turns into vector stores: one 160-byte clear
-    // becomes a string instruction that is slow to start.
+    // becomes a string instruction that is slow to start. Unrolled: a loop's counting would cost
+    // as much as the stores.
     static_assert(VisiblePixels % 32 == 0);
+#pragma GCC unroll 5
     for (int32_t i = 0; i < VisiblePixels; i += 32) {
         std::memset(ObjectMask + i, 0, 32);
         std::memset(PlayfieldLayer + i, 0, 32);
