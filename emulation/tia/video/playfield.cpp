@@ -23,14 +23,14 @@ constexpr auto ShownPixels = [] {
 
 } // namespace
 
-// The colour rule: the pixels of groups that show the playfield take its colour (the players'
-// colours in score mode, player 0's on the left half), the others the background.
-void DecodePlayfieldBlocks(int32_t first, int32_t count) {
-    const TiaState& tia = Machine.Tia;
-    const uint8_t* const nibbles = tia.Playfield.Nibbles + tia.Playfield.RightBase;
-    const uint8_t shown = tia.Playfield.ScoreMode ? tia.Player[first < HalfBlocks ? 0 : 1].Colour : tia.Playfield.Colour;
-    const uint64_t background = tia.Playfield.Background * EachByte64;
-    const uint64_t change = (shown * EachByte64) ^ background;
+namespace {
+
+// Blocks from `first` on whose shown groups take `colour`, the others `background` (each spread
+// over the eight bytes of a word).
+void DecodeRun(int32_t first, int32_t count, uint64_t colour, uint64_t background) {
+    const PlayfieldObject& playfield = Machine.Tia.Playfield;
+    const uint8_t* const nibbles = playfield.Nibbles + playfield.RightBase;
+    const uint64_t change = colour ^ background;
     for (int32_t k = first; k < first + count; ++k) {
         const std::array<uint64_t, 2>& lanes = ShownPixels[nibbles[k]];
         const uint64_t colours[2] = {background ^ (change & lanes[0]), background ^ (change & lanes[1])};
@@ -38,4 +38,16 @@ void DecodePlayfieldBlocks(int32_t first, int32_t count) {
         std::memcpy(PlayfieldColours + PlayfieldBlockPixels * k, colours, sizeof colours);
         std::memcpy(PlayfieldMask + PlayfieldBlockPixels * k, masks, sizeof masks);
     }
+}
+
+} // namespace
+
+// The colour rule: the pixels of groups that show the playfield take its colour (the players'
+// colours in score mode, player 0's on the left half), the others the background.
+void DecodePlayfieldBlocks(int32_t left, int32_t right, int32_t count) {
+    const TiaState& tia = Machine.Tia;
+    const bool score = tia.Playfield.ScoreMode;
+    const uint64_t background = tia.Playfield.Background * EachByte64;
+    DecodeRun(left, count, (score ? tia.Player[0].Colour : tia.Playfield.Colour) * EachByte64, background);
+    DecodeRun(right, count, (score ? tia.Player[1].Colour : tia.Playfield.Colour) * EachByte64, background);
 }

@@ -30,12 +30,10 @@ extern uint8_t PlayfieldColours[VisiblePixels];
 // And MaskPlayfield where the playfield shows, else 0.
 extern uint8_t PlayfieldMask[VisiblePixels];
 
-// Decodes `count` blocks from block `first`, all in one half of the line.
-void DecodePlayfieldBlocks(int32_t first, int32_t count);
-inline void DecodePlayfield() {
-    DecodePlayfieldBlocks(0, HalfBlocks);
-    DecodePlayfieldBlocks(HalfBlocks, HalfBlocks);
-}
+// Decodes the blocks of the left half from block `left` and those of the right half from block
+// `right`, `count` of each.
+void DecodePlayfieldBlocks(int32_t left, int32_t right, int32_t count);
+inline void DecodePlayfield() { DecodePlayfieldBlocks(0, HalfBlocks, HalfBlocks); }
 
 // The blocks a write of PF0, PF1 or PF2 changes: its groups on the left half, and on the right
 // half the same groups repeated (RightBase 0) or reflected (RightBase 5).
@@ -49,8 +47,7 @@ inline constexpr PlayfieldRegisterBlocks PlayfieldBlocksOf[3] = {
 };
 inline void DecodePlayfieldRegister(int pfRegister) {
     const PlayfieldRegisterBlocks& blocks = PlayfieldBlocksOf[pfRegister];
-    DecodePlayfieldBlocks(blocks.LeftFirst, blocks.Count);
-    DecodePlayfieldBlocks(blocks.RightFirst[Machine.Tia.Playfield.RightBase != 0], blocks.Count);
+    DecodePlayfieldBlocks(blocks.LeftFirst, blocks.RightFirst[Machine.Tia.Playfield.RightBase != 0], blocks.Count);
 }
 
 // Pixels x to x + 3 into the mask and the playfield layer. Branch-free but for the rare group that

@@ -91,11 +91,11 @@ uint8_t& ColourOf() {
 }
 
 // The playfield's blocks that show a colour once it is set: every block the background's or the
-// playfield's, and in score mode a player's half.
+// playfield's, and in score mode those of a player's half (decoded with the other half).
 template <uint16_t Address>
 void DecodeBlocksShowing() {
     if constexpr (Address == COLUP0 || Address == COLUP1) {
-        if (Tia.Playfield.ScoreMode) DecodePlayfieldBlocks(Address == COLUP0 ? 0 : HalfBlocks, HalfBlocks);
+        if (Tia.Playfield.ScoreMode) DecodePlayfield();
     } else {
         DecodePlayfield();
     }
