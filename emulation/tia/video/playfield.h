@@ -85,13 +85,5 @@ inline void FillSixteen(int32_t x) { FillPlayfield<SixteenPixels>(x); }
 inline void FillEight(int32_t x) { FillPlayfield<uint64_t>(x); }
 inline void FillFour(int32_t x) { FillPlayfield<uint32_t>(x); }
 
-// The groups from x to end, both group boundaries, with no object in them: sixteen pixels at a
-// time from wherever x is (the row is a copy, so a piece need not be a block), then eight and four.
-inline void FillUncoveredGroups(int32_t x, int32_t end) {
-    for (; x + 16 <= end; x += 16) FillSixteen(x);
-    if (x + 8 <= end) {
-        FillEight(x);
-        x += 8;
-    }
-    if (x < end) FillFour(x);
-}
+// The groups from x to end, both group boundaries, with no object in them: a copy of the row.
+inline void FillUncoveredGroups(int32_t x, int32_t end) { ComposeUncoveredRun(x, end, PlayfieldColours); }
