@@ -42,7 +42,7 @@ inline RunStatus ExecuteInstruction(uint8_t* as) {
                 static_cast<uint32_t>(as[a + 2]) << 16 | static_cast<uint32_t>(as[a + 3]) << 24;
     }
     Machine.TraceBytes[Machine.TraceIndex & 0xFF] = bytes;
-    OpcodeTable[as[a]](as, a);
+    OpcodeTable[bytes & 0xFF](as, a);
     ++Machine.TraceIndex;
     Machine.CyclesInLine += static_cast<int32_t>(cpu.InstructionCycles);
     return cpu.CurrentStatus;
