@@ -51,25 +51,29 @@ constexpr uint32_t FirstVisibleCycle = HblankClocks / ClocksPerCycle + 1;
 static_assert(PixelAtCycleEnd(static_cast<int32_t>(FirstVisibleCycle) - 1) < 0 &&
               PixelAtCycleEnd(static_cast<int32_t>(FirstVisibleCycle)) > 0);
 
-int32_t NextOpcodeCycles() {
-    return BaseCycleTable[AddressSpace[Machine.Cpu.PC & 0x1FFF]];
-}
-
-RunStatus RunInstruction() {
-    const RunStatus status = ExecuteInstruction(AddressSpace);
+// The loops fetch each instruction once: to look at its opcode's base cycles, which say where it
+// will end, and then to run it.
+RunStatus RunInstruction(FetchedInstruction fetched) {
+    const RunStatus status = ExecuteFetched(AddressSpace, fetched);
     CountTimerCycles(Machine.Cpu.InstructionCycles);
     return status;
+}
+
+int32_t CyclesAtEndOf(FetchedInstruction fetched) {
+    return BaseCycleTable[fetched.Opcode()] + Machine.CyclesInLine;
 }
 
 } // namespace
 
 RunStatus RunHblankCpu() {
     RunStatus status;
+    FetchedInstruction next = FetchInstruction(AddressSpace);
     for (;;) {
-        status = RunInstruction();
+        status = RunInstruction(next);
         if (status & BlankEndBits) break;
+        next = FetchInstruction(AddressSpace);
         // Unsigned: a negative end cycle leaves the blank and, as a negative pixel, runs nothing.
-        const uint32_t e = static_cast<uint32_t>(NextOpcodeCycles() + Machine.CyclesInLine);
+        const uint32_t e = static_cast<uint32_t>(CyclesAtEndOf(next));
         if (e < FirstVisibleCycle) continue;
         Machine.NextCpuPixel = PixelAtCycleEnd(static_cast<int32_t>(e));
         status = StatusGoOn;
@@ -227,20 +231,22 @@ RunStatus RenderScanline() {
     // when that instruction is about to change what the picture shows or read a collision latch
     // (DrawUpToBeam, from the TIA's handlers), and to its end after the last one.
     LineDrawnTo = 0;
+    FetchedInstruction next = FetchInstruction(AddressSpace);
     // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
     while (static_cast<uint32_t>(Machine.NextCpuPixel) < static_cast<uint32_t>(VisiblePixels)) {
-        const RunStatus status = RunInstruction();
-        if (status & LineEndBits) {
-            DrawUpToBeam(); // the collisions of the pixels the beam passed stay latched
-            LineDrawnTo = NotDrawing;
-            return status;
-        }
-        if (status & StatusWsync) {
+        const RunStatus status = RunInstruction(next);
+        if (status & (LineEndBits | StatusWsync)) {
+            if (status & LineEndBits) {
+                DrawUpToBeam(); // the collisions of the pixels the beam passed stay latched
+                LineDrawnTo = NotDrawing;
+                return status;
+            }
             Machine.WsyncHalt = 0xFF;
             Machine.NextCpuPixel = -1;
             break;
         }
-        Machine.NextCpuPixel = PixelAtCycleEnd(NextOpcodeCycles() + Machine.CyclesInLine) - LookaheadOffset;
+        next = FetchInstruction(AddressSpace);
+        Machine.NextCpuPixel = PixelAtCycleEnd(CyclesAtEndOf(next)) - LookaheadOffset;
     }
     DrawLineUpTo(VisiblePixels);
     LineDrawnTo = NotDrawing;
