@@ -52,12 +52,9 @@ inline bool AnyByteSet(Bytes16 v) {
 void CopyLine(uint8_t* row) {
     static_assert(VisiblePixels % 16 == 0);
     Bytes16 difference{};
-    if (Machine.Tia.VblankOn) {
-        const Bytes16 black{};
-        for (int32_t x = 0; x < 2 * VisiblePixels; x += 16) {
-            difference |= Load16(row + x);
-            Store16(row + x, black);
-        }
+    if (Machine.Tia.VblankOn) { // black: the row is rewritten only where it was not
+        for (int32_t x = 0; x < 2 * VisiblePixels; x += 16) difference |= Load16(row + x);
+        if (AnyByteSet(difference)) std::memset(row, 0, 2 * VisiblePixels);
     } else {
         for (int32_t x = 0; x < VisiblePixels; x += 16) {
             const Bytes16 pixels = Load16(LineBuffer + x);
