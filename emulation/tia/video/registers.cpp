@@ -263,6 +263,21 @@ struct IfPlayfieldChanges {
     static bool Changes(uint8_t value) { return PlayfieldChanges<Address>(value); }
 };
 
+// A GRP write changes its own image byte and the copy that the vertical delay of the other
+// player shows (a GRP1 write also the ball's): if all of them already hold what they will, the
+// picture stays as it is.
+template <uint16_t Address>
+struct IfGraphicsChange {
+    static bool Changes(uint8_t value) {
+        const uint8_t* const image = AddressSpace;
+        if constexpr (Address == GRP0)
+            return image[GRP0] != value || Tia.Player[1].OldGraphics != image[GRP1];
+        else
+            return image[GRP1] != value || Tia.Player[0].OldGraphics != image[GRP0] ||
+                   Tia.Ball.OldEnable != image[ENABL];
+    }
+};
+
 template <class Rule>
 concept Draws = requires(uint8_t value) { Rule::Changes(value); };
 
