@@ -4,8 +4,8 @@
 // the colour each pixel shows where no object covers it and the mask bit where the playfield
 // shows. A stretch of the line then takes its playfield as a copy: into the mask and the
 // playfield layer a group at a time where objects may lie (DrawPlayfieldGroup), or straight onto
-// the line a word of one, two or four groups at a time where none does (the fills). Inline: these
-// run for every group of every line.
+// the line where none does (the fills: one, two or four groups among the objects, the rest of a
+// stretch in one copy). Inline: these run for every group of every line.
 #pragma once
 
 #include "internal/boundary.h"
@@ -25,7 +25,7 @@ inline constexpr int32_t HalfBlocks = PlayfieldBlocks / 2;
 
 // The decoded rows: per pixel, the colour it shows where no object covers it (the playfield's
 // colour, the players' in score mode, or the background). Derived from TiaState alone, never
-// kept in a state: a restore and every frame's start decode it all.
+// kept in a state: a restore and every frame's start decode them whole.
 extern uint8_t PlayfieldColours[VisiblePixels];
 // And MaskPlayfield where the playfield shows, else 0.
 extern uint8_t PlayfieldMask[VisiblePixels];
