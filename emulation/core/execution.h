@@ -64,22 +64,24 @@ inline RunStatus ExecuteFetched(uint8_t* as, FetchedInstruction fetched) {
 // Runs one instruction at PC and returns its status.
 inline RunStatus ExecuteInstruction(uint8_t* as) { return ExecuteFetched(as, FetchInstruction(as)); }
 
+// N and Z as a result byte sets them: a table, so that setting them is a lookup and a merge.
+inline constexpr auto NZFlagsOf = [] {
+    struct Table { uint8_t v[256]; constexpr uint8_t operator[](unsigned i) const { return v[i]; } } t{};
+    for (unsigned v = 0; v < 256; ++v) t.v[v] = static_cast<uint8_t>(v == 0 ? FlagZ : (v & FlagN));
+    return t;
+}();
+
 // The flag and branch helpers are inline: every handler calls them on its hot path.
 inline void SetNZ(uint8_t v) {
     uint8_t& p = Machine.Cpu.P;
-    p &= AllFlagsBut(FlagN | FlagZ);
-    p |= v == 0 ? FlagZ : (v & FlagN);
+    p = static_cast<uint8_t>((p & AllFlagsBut(FlagN | FlagZ)) | NZFlagsOf[v]);
 }
 
+// Z where r equals m and N from r - m, as SetNZ of the difference; C where r is not below m.
 inline void CompareFlags(uint8_t r, uint8_t m) {
     uint8_t& p = Machine.Cpu.P;
-    p &= AllFlagsBut(FlagN | FlagZ | FlagC);
     const uint8_t d = static_cast<uint8_t>(r - m);
-    if (r == m)
-        p |= FlagZ | FlagC;
-    else if (r > m)
-        p |= FlagC;
-    p |= d & FlagN;
+    p = static_cast<uint8_t>((p & AllFlagsBut(FlagN | FlagZ | FlagC)) | NZFlagsOf[d] | (r >= m ? FlagC : 0));
 }
 
 // A taken relative branch from the opcode at a: one cycle, and one more on a page change.
