@@ -12,6 +12,7 @@
 #include "tenbrook/console.h"
 #include "tenbrook/timing.h"
 #include "core/machine.h"
+#include "tia/video/playfield.h"
 #include "tia/video/registers.h"
 #include "tia/video/renderer.h"
 
@@ -23,6 +24,8 @@
 //   end cuts short is copied nowhere, and the next frame starts a new line. The player layers are
 //   never cleared, but a pixel of them is read only where that line's ObjectMask shows the player
 //   or its missile drawn there.
+// - the playfield's decoded rows (PlayfieldColours, PlayfieldMask): derived from TiaState, and
+//   decoded again by a restore and at every frame's start.
 // - SampleBuffer: every frame writes all of it.
 // - the loader's staging buffer, the host and the sound device, which belong to loading and to
 //   the front end.
@@ -281,6 +284,7 @@ bool RestoreState(std::span<const uint8_t> state) {
     restored.Cart.RomSize = romSize;
     Machine = restored;
     std::memcpy(AddressSpace, bytes + MemoryOffset, AddressSpaceSize);
+    DecodePlayfield();
     return true;
 }
 
@@ -301,6 +305,7 @@ void TakeSnapshot(ConsoleSnapshot& out) {
 void RestoreSnapshot(const ConsoleSnapshot& snapshot) {
     std::memcpy(&Machine, snapshot.Record, sizeof Machine);
     std::memcpy(AddressSpace, snapshot.Memory, AddressSpaceSize);
+    DecodePlayfield();
 }
 
 } // namespace Console

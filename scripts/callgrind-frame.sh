@@ -2,7 +2,8 @@
 # Machine instructions per emulated frame of a cartridge (default: kernel), counted by callgrind
 # on the headless runner: (Ir of a 1,100-frame run - Ir of a 100-frame run) / 1,000, which
 # leaves out loading and start-up. Usage: scripts/callgrind-frame.sh [BUILD_DIR] [CARTRIDGE]
-# BUILD_DIR defaults to build-bench (Release, built by scripts/bench.sh or here).
+# BUILD_DIR defaults to build-bench (Release, built by scripts/bench.sh or here). CARTRIDGE is the
+# name of one of ours (built into BUILD_DIR/cartridges) or the path of an image file.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-build-bench}
@@ -11,12 +12,13 @@ case $dir in /*) ;; *) dir=$top/$dir ;; esac
 if [ ! -x "$dir/tools/tenbrook-headless" ]; then
   "$top/scripts/build.sh" "${dir#"$top"/}" -DCMAKE_BUILD_TYPE=Release -DTENBROOK_FRONTEND=OFF
 fi
+case $cartridge in */*) image=$cartridge; cartridge=$(basename "$cartridge" .bin) ;; *) image=$dir/cartridges/$cartridge.bin ;; esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 instructions() { # frames -> total Ir of the run
   valgrind --tool=callgrind --callgrind-out-file="$work/out.$1" \
-    "$dir/tools/tenbrook-headless" "$dir/cartridges/$cartridge.bin" --frames "$1" \
+    "$dir/tools/tenbrook-headless" "$image" --frames "$1" \
     >/dev/null 2>"$work/log.$1"
   sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$work/out.$1"
 }

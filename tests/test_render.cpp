@@ -5,6 +5,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tenbrook/console.h"
+#include "tenbrook/console_state.h"
 #include "test_render_support.h"
 #include "tia/video/renderer.h"
 
@@ -381,5 +383,45 @@ TEST_F(Renderer, AWriteMatchingTheImageByteStillChangesWhatWasDecoded) {
         RenderScanline();
         EXPECT_EQ(LineBuffer[c.BeforePixel], c.BeforeColour);
         EXPECT_EQ(LineBuffer[c.AfterPixel], c.AfterColour);
+    }
+}
+
+// The playfield's colours are decoded at the register writes; a restore and a colour write in
+// score mode must leave them as the registers say, with no frame run in between.
+TEST_F(Renderer, ThePlayfieldShowsWhatARestoreOrAScoreColourLeaves) {
+    constexpr uint8_t NewColour = 0x5A;
+    const std::vector<std::pair<int, int>> pf1Groups = {{16, 47}, {96, 127}}; // PF1 $FF, repeated
+    {
+        SCOPED_TRACE("snapshot");
+        Write(PF1, 0xFF);
+        ConsoleSnapshot snapshot;
+        Console::TakeSnapshot(snapshot);
+        Write(PF1, 0x00);
+        Write(COLUPF, NewColour);
+        Console::RestoreSnapshot(snapshot);
+        DrawStillLine();
+        ExpectRuns(PfColour, pf1Groups);
+    }
+    {
+        SCOPED_TRACE("state");
+        SetUp();
+        Write(PF1, 0xFF);
+        const std::vector<uint8_t> state = Console::SaveState();
+        Write(PF1, 0x00);
+        Write(COLUBK, NewColour);
+        ASSERT_TRUE(Console::RestoreState(state));
+        DrawStillLine();
+        ExpectRuns(PfColour, pf1Groups);
+    }
+    {
+        SCOPED_TRACE("score mode");
+        SetUp();
+        Write(CTRLPF, 0x02);
+        Write(PF1, 0xFF);
+        Write(COLUP0, NewColour);
+        DrawStillLine();
+        for (const auto& [first, last] : pf1Groups)
+            for (int x = first; x <= last; ++x)
+                EXPECT_EQ(LineBuffer[x], x < VisiblePixels / 2 ? NewColour : P1Colour) << "pixel " << x;
     }
 }

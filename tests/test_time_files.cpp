@@ -79,6 +79,17 @@ protected:
     static inline HeadlessSurface surface;
 };
 
+// The id is kept between calls; an image loaded with a byte of its own gets its own.
+TEST_F(StateFiles, TheLoadedCartridgeIdFollowsEachLoad) {
+    const CartridgeId first = LoadedCartridge();
+    EXPECT_EQ(first, IdOf(Console::CartridgeImage()));
+    std::vector<uint8_t> image(Console::CartridgeImage().begin(), Console::CartridgeImage().end());
+    image[100] ^= 0x01;
+    ASSERT_EQ(Console::LoadBytes(image).Outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(LoadedCartridge(), IdOf(image));
+    EXPECT_NE(LoadedCartridge(), first);
+}
+
 TEST_F(StateFiles, RestoreGivesTheSameFrames) {
     const CartridgeId cartridge = LoadedCartridge();
     EXPECT_EQ(cartridge.Size, Console::CartridgeImage().size());

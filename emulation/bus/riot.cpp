@@ -34,12 +34,12 @@ void TickInterval(int32_t d) {
 // often, so that their sum cannot overflow however long nothing reads the timer or ends a frame.
 constexpr int32_t NoExpiryAhead = 1 << 24;
 
-// Interval steps of the running tick handler: log2 of 8, 64 or 1024 cycles; 0 for Tick1.
+// Interval steps of the running tick handler: log2 of 8, 64 or 1024 cycles; 0 for Tick1. The
+// interval games wait on most, 64 cycles, is looked for first.
 int32_t IntervalShift(TimerTickHandler tick) {
-    if (tick == Tick1) return 0;
     if (tick == Tick64) return 6;
-    if (tick == Tick8) return 3;
     if (tick == Tick1024) return 10;
+    if (tick == Tick8) return 3;
     return 0;
 }
 

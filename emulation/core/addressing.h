@@ -9,7 +9,9 @@
 
 #include "internal/boundary.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "bus/bus.h"
 #include "core/execution.h"
@@ -18,8 +20,15 @@
 
 namespace opcodes {
 
+// The two operand bytes after the opcode at a, low byte first: one load on a little-endian host.
 inline uint16_t Operand16(const uint8_t* as, uint32_t a) {
-    return static_cast<uint16_t>(as[a + 1] | as[a + 2] << 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t operand;
+        std::memcpy(&operand, as + a + 1, 2);
+        return operand;
+    } else {
+        return static_cast<uint16_t>(as[a + 1] | as[a + 2] << 8);
+    }
 }
 
 // Adds the page-crossing cycle when adding the index to the low byte carries.

@@ -26,13 +26,17 @@ inline constexpr uint8_t FlagC = 0x01, FlagZ = 0x02, FlagI = 0x04, FlagD = 0x08,
 // A mask that clears the given flags of P and keeps the others.
 constexpr uint8_t AllFlagsBut(uint8_t flags) { return static_cast<uint8_t>(~flags); }
 
-// Runs one instruction at PC and returns its status. Inline: the renderer's loop runs it for
-// every instruction.
-inline RunStatus ExecuteInstruction(uint8_t* as) {
-    CpuState& cpu = Machine.Cpu;
-    cpu.CurrentStatus = StatusGoOn;
-    cpu.InstructionCycles = 0;
-    const uint32_t a = cpu.PC & 0x1FFF;
+// The instruction at PC as it is fetched: its address and its first four bytes, the opcode
+// lowest. A loop that looks at the next opcode before it runs the instruction (the renderer's)
+// fetches once for both.
+struct FetchedInstruction {
+    uint32_t Address;
+    uint32_t Bytes;
+    uint8_t Opcode() const { return static_cast<uint8_t>(Bytes); }
+};
+
+inline FetchedInstruction FetchInstruction(const uint8_t* as) {
+    const uint32_t a = Machine.Cpu.PC & 0x1FFF;
     // At a = 0x1FFF the following bytes are the start of the RomImage, still inside the block.
     uint32_t bytes; // the byte at PC lowest: one load on a little-endian host
     if constexpr (std::endian::native == std::endian::little) {
@@ -41,29 +45,43 @@ inline RunStatus ExecuteInstruction(uint8_t* as) {
         bytes = static_cast<uint32_t>(as[a]) | static_cast<uint32_t>(as[a + 1]) << 8 |
                 static_cast<uint32_t>(as[a + 2]) << 16 | static_cast<uint32_t>(as[a + 3]) << 24;
     }
-    Machine.TraceBytes[Machine.TraceIndex & 0xFF] = bytes;
-    OpcodeTable[as[a]](as, a);
+    return {a, bytes};
+}
+
+// Runs the instruction fetched at PC (nothing may have run since the fetch) and returns its
+// status. Inline: the renderer's loop runs it for every instruction.
+inline RunStatus ExecuteFetched(uint8_t* as, FetchedInstruction fetched) {
+    CpuState& cpu = Machine.Cpu;
+    cpu.CurrentStatus = StatusGoOn;
+    cpu.InstructionCycles = 0;
+    Machine.TraceBytes[Machine.TraceIndex & 0xFF] = fetched.Bytes;
+    OpcodeTable[fetched.Opcode()](as, fetched.Address);
     ++Machine.TraceIndex;
     Machine.CyclesInLine += static_cast<int32_t>(cpu.InstructionCycles);
     return cpu.CurrentStatus;
 }
 
+// Runs one instruction at PC and returns its status.
+inline RunStatus ExecuteInstruction(uint8_t* as) { return ExecuteFetched(as, FetchInstruction(as)); }
+
+// N and Z as a result byte sets them: a table, so that setting them is a lookup and a merge.
+inline constexpr auto NZFlagsOf = [] {
+    struct Table { uint8_t v[256]; constexpr uint8_t operator[](unsigned i) const { return v[i]; } } t{};
+    for (unsigned v = 0; v < 256; ++v) t.v[v] = static_cast<uint8_t>(v == 0 ? FlagZ : (v & FlagN));
+    return t;
+}();
+
 // The flag and branch helpers are inline: every handler calls them on its hot path.
 inline void SetNZ(uint8_t v) {
     uint8_t& p = Machine.Cpu.P;
-    p &= AllFlagsBut(FlagN | FlagZ);
-    p |= v == 0 ? FlagZ : (v & FlagN);
+    p = static_cast<uint8_t>((p & AllFlagsBut(FlagN | FlagZ)) | NZFlagsOf[v]);
 }
 
+// Z where r equals m and N from r - m, as SetNZ of the difference; C where r is not below m.
 inline void CompareFlags(uint8_t r, uint8_t m) {
     uint8_t& p = Machine.Cpu.P;
-    p &= AllFlagsBut(FlagN | FlagZ | FlagC);
     const uint8_t d = static_cast<uint8_t>(r - m);
-    if (r == m)
-        p |= FlagZ | FlagC;
-    else if (r > m)
-        p |= FlagC;
-    p |= d & FlagN;
+    p = static_cast<uint8_t>((p & AllFlagsBut(FlagN | FlagZ | FlagC)) | NZFlagsOf[d] | (r >= m ? FlagC : 0));
 }
 
 // A taken relative branch from the opcode at a: one cycle, and one more on a page change.

@@ -4,6 +4,7 @@
 
 #include "bus/register_addresses.h"
 #include "core/execution.h"
+#include "tia/video/playfield.h"
 
 MachineState Machine;
 alignas(64) uint8_t MemoryBlock[MemoryBlockSize];
@@ -32,9 +33,11 @@ void ResetMachine(uint8_t* as) {
     Machine.Riot.TimerCount = 0x2D;
     Machine.Riot.TimerTick = Tick1024;
     Machine.Riot.PendingCycles = Machine.Riot.PendingLimit = 0;
+    DecodePlayfield();
 }
 
 void ClearMachineForTesting() {
     Machine = MachineState{};
     std::memset(MemoryBlock, 0, sizeof MemoryBlock);
+    DecodePlayfield();
 }

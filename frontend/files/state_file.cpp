@@ -38,7 +38,20 @@ CartridgeId IdOf(std::span<const uint8_t> image) {
     return {static_cast<uint32_t>(image.size()), Sha256Of(image)};
 }
 
-CartridgeId LoadedCartridge() { return IdOf(Console::CartridgeImage()); }
+// The id of the image hashed last, kept with a copy of its bytes: a run asks for it at each
+// state it loads or saves and each recording it starts or replays, and the SHA-256 of an image
+// costs more than all the rest of loading a state. Comparing with the copy is fast and sees any
+// change of the image, a load's or a test's.
+CartridgeId LoadedCartridge() {
+    static std::vector<uint8_t> hashedImage;
+    static CartridgeId id = IdOf({});
+    const std::span<const uint8_t> image = Console::CartridgeImage();
+    if (!std::equal(image.begin(), image.end(), hashedImage.begin(), hashedImage.end())) {
+        hashedImage.assign(image.begin(), image.end());
+        id = IdOf(image);
+    }
+    return id;
+}
 
 std::vector<uint8_t> MakeStateFile(const CartridgeId& cartridge) {
     std::vector<uint8_t> file(Size);

@@ -40,7 +40,7 @@ struct CartridgeId {
     friend bool operator==(const CartridgeId&, const CartridgeId&) = default;
 };
 CartridgeId IdOf(std::span<const uint8_t> image);
-// The cartridge loaded last.
+// The cartridge loaded last (hashed once for each image loaded).
 CartridgeId LoadedCartridge();
 
 // The machine's state now, as a file of the cartridge loaded.

@@ -24,11 +24,14 @@ void GenerateSamples(uint8_t* as, uint8_t* buffer, int count) {
         std::fill_n(buffer, 2 * std::max(count, 0), uint8_t{0});
         return;
     }
+    // No instruction runs while the samples are made, so the AUDC images, and with them the
+    // waveforms, hold through the call.
+    const WaveformStep step0 = WaveformIn<0>(as), step1 = WaveformIn<1>(as);
     for (int i = 0; i < count; ++i) {
         uint32_t sum;
         do {
-            TickChannelIn<0>(as);
-            TickChannelIn<1>(as);
+            TickChannel<0>(step0);
+            TickChannel<1>(step1);
             sum = uint32_t{audio.SampleAccumulator} + audio.SampleStep;
             audio.SampleAccumulator = static_cast<uint16_t>(sum);
         } while (sum <= 0xFFFF);

@@ -12,15 +12,24 @@
 using WaveformStep = void (*)();
 extern const WaveformStep WaveformTable[2][16]; // [channel][AUDC image]
 
-// One tick of the 31400 Hz audio clock for channel C, reading its AUDC image from `as`.
+// One tick of the 31400 Hz audio clock for channel C: its divider counts down, and where it runs
+// out the waveform `step` takes a step.
 template <int C>
-inline void TickChannelIn(const uint8_t* as) {
+inline void TickChannel(WaveformStep step) {
     ToneChannel& ch = Machine.Audio.Channel[C];
     if (--ch.ToneCounter <= 0) {
         ch.ToneCounter = static_cast<int8_t>(ch.ToneDivider);
-        WaveformTable[C][as[AUDC0 + C] & 0x0F]();
+        step();
     }
 }
+
+// The waveform of channel C from its AUDC image in `as`.
+template <int C>
+inline WaveformStep WaveformIn(const uint8_t* as) { return WaveformTable[C][as[AUDC0 + C] & 0x0F]; }
+
+// One tick of channel C, reading its AUDC image from `as`.
+template <int C>
+inline void TickChannelIn(const uint8_t* as) { TickChannel<C>(WaveformIn<C>(as)); }
 
 // Steps an n-bit XNOR polynomial counter tapped at bit t; returns the output bit (old bit 0).
 template <unsigned N, unsigned T>

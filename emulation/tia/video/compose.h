@@ -56,6 +56,11 @@ inline void ComposeUncovered(int32_t x, Word colours) {
     std::memcpy(LineBuffer + x, &colours, sizeof(Word));
 }
 
+// The same for pixels x to end - 1, their colours from a row over the line.
+inline void ComposeUncoveredRun(int32_t x, int32_t end, const uint8_t* colours) {
+    std::memcpy(LineBuffer + x, colours + x, static_cast<std::size_t>(end - x));
+}
+
 // The four pixels of the group at x, or the part of one from x on, that hold the playfield at
 // most: one run. Written as four pixels from x: those past the part are written again when they
 // are finished, and a line abandoned before that is never shown (LineMargin).

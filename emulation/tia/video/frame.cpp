@@ -8,6 +8,7 @@
 #include "bus/riot.h"
 #include "tia/audio/samples.h"
 #include "tia/video/beam.h"
+#include "tia/video/playfield.h"
 #include "tia/video/renderer.h"
 
 namespace {
@@ -26,17 +27,47 @@ void SteerPaddle() {
 // Per surface row from the top: whether the last frame changed it.
 uint8_t ChangedRows[SurfaceRows] = {};
 
-// The line goes into its row (visual row FrameLines - LineCounter) only where it differs from
-// what the row holds, and the row is marked changed then: a front end converts only those rows.
+// Sixteen bytes as one value: GCC and Clang compile its operations to the host's vector
+// instructions (SSE2 on x86-64, NEON on ARM), and to plain code elsewhere.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+inline Bytes16 Load16(const uint8_t* at) {
+    Bytes16 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+inline void Store16(uint8_t* at, Bytes16 v) { std::memcpy(at, &v, sizeof v); }
+
+inline bool AnyByteSet(Bytes16 v) {
+    uint64_t words[2];
+    std::memcpy(words, &v, sizeof words);
+    return (words[0] | words[1]) != 0;
+}
+
+// The line goes into its row (visual row FrameLines - LineCounter), each pixel doubled, and the
+// row is marked changed where it did not hold those bytes: a front end converts only those rows.
+// One pass does the doubling, the comparison and the store, sixteen pixels at a time; a row is
+// rewritten whether it changed or not, which costs less than a second pass over it.
 void CopyLine(uint8_t* row) {
-    uint8_t line[2 * VisiblePixels];
-    if (Machine.Tia.VblankOn)
-        std::fill(std::begin(line), std::end(line), uint8_t{0});
-    else
-        for (int32_t x = 0; x < VisiblePixels; ++x) line[2 * x] = line[2 * x + 1] = LineBuffer[x];
-    const bool changed = std::memcmp(row, line, sizeof line) != 0;
-    if (changed) std::memcpy(row, line, sizeof line);
-    ChangedRows[FrameLines - Machine.LineCounter] = changed ? 1 : 0;
+    static_assert(VisiblePixels % 16 == 0);
+    Bytes16 difference{};
+    if (Machine.Tia.VblankOn) { // black: the row is rewritten only where it was not
+        for (int32_t x = 0; x < 2 * VisiblePixels; x += 16) difference |= Load16(row + x);
+        if (AnyByteSet(difference)) std::memset(row, 0, 2 * VisiblePixels);
+    } else {
+        for (int32_t x = 0; x < VisiblePixels; x += 16) {
+            const Bytes16 pixels = Load16(LineBuffer + x);
+            const Bytes16 left = __builtin_shufflevector(pixels, pixels, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+            const Bytes16 right =
+                __builtin_shufflevector(pixels, pixels, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
+            uint8_t* const at = row + 2 * x;
+            difference |= (Load16(at) ^ left) | (Load16(at + 16) ^ right);
+            Store16(at, left);
+            Store16(at + 16, right);
+        }
+    }
+    ChangedRows[FrameLines - Machine.LineCounter] = AnyByteSet(difference) ? 1 : 0;
 }
 
 // A halted CPU sleeps to the line end and restarts at cycle 0. An instruction can end past the
@@ -64,6 +95,7 @@ RunStatus RunLines(uint8_t* as, uint8_t* const* rowTable) {
     as[INPT5] = Machine.Inpt5Input;
     if (Machine.FrameCounter % 4 == 0) SteerPaddle();
     std::fill(std::begin(ChangedRows), std::end(ChangedRows), uint8_t{0});
+    DecodePlayfield(); // whatever set TiaState since the last frame (a state, a snapshot, a test)
 
     do {
         const RunStatus status = RenderLine();

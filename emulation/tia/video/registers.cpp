@@ -11,6 +11,7 @@
 #include "bus/register_addresses.h"
 #include "core/machine.h"
 #include "tia/audio/audio_registers.h"
+#include "tia/video/playfield.h"
 #include "tia/video/renderer.h"
 
 namespace {
@@ -89,44 +90,79 @@ uint8_t& ColourOf() {
     else return Tia.Playfield.Background;
 }
 
+// The playfield's blocks that show a colour once it is set: every block the background's or the
+// playfield's, and in score mode those of a player's half (decoded with the other half).
+template <uint16_t Address>
+void DecodeBlocksShowing() {
+    if constexpr (Address == COLUP0 || Address == COLUP1) {
+        if (Tia.Playfield.ScoreMode) DecodePlayfield();
+    } else {
+        DecodePlayfield();
+    }
+}
+
 template <uint16_t Address>
 void WriteColour(uint8_t value) {
     AddressSpace[Address] = value;
-    ColourOf<Address>() = value;
+    uint8_t& colour = ColourOf<Address>();
+    if (colour == value) return;
+    colour = value;
+    DecodeBlocksShowing<Address>();
 }
 
 void WriteCtrlpf(uint8_t value) {
     AddressSpace[CTRLPF] = value;
-    Tia.Playfield.RightBase = (value & 0x01) ? 5 : 0;
-    Tia.Playfield.ScoreMode = (value >> 1) & 1;
+    const uint8_t rightBase = (value & 0x01) ? 5 : 0, scoreMode = (value >> 1) & 1;
+    if (rightBase != Tia.Playfield.RightBase || scoreMode != Tia.Playfield.ScoreMode) {
+        Tia.Playfield.RightBase = rightBase;
+        Tia.Playfield.ScoreMode = scoreMode;
+        DecodePlayfield();
+    }
     Tia.ActivePriority = (value & 0x04) ? PriorityPlayfieldFirst : PriorityNormal;
     Tia.Ball.Width = ObjectWidths[(value >> 4) & 3];
 }
 
-// Playfield.Nibbles holds the playfield in display order: entry bit 0 is the leftmost group.
+// Whether a write of PF0, PF1 or PF2 changes the playfield's entries. The entries of a PF
+// register change together, so the entries written in plain order tell.
+template <uint16_t Address>
+bool PlayfieldChanges(uint8_t value) {
+    const uint8_t* const nibbles = Tia.Playfield.Nibbles;
+    if constexpr (Address == PF0) return nibbles[0] != (value & 0xF0) >> 4;
+    else if constexpr (Address == PF1) return nibbles[12] != (value & 0x0F) || nibbles[13] != value >> 4;
+    else return nibbles[3] != (value & 0x0F) || nibbles[4] != value >> 4;
+}
+
+// Playfield.Nibbles holds the playfield in display order: entry bit 0 is the leftmost group. A
+// write that leaves the entries as they are leaves the decoded row too.
 void WritePf0(uint8_t value) {
     const uint8_t v = value & 0xF0;
     AddressSpace[PF0] = v;
+    if (!PlayfieldChanges<PF0>(v)) return;
     Tia.Playfield.Nibbles[0] = Tia.Playfield.Nibbles[5] = v >> 4;
     Tia.Playfield.Nibbles[14] = BitReverseTable[v] & 0x0F;
+    DecodePlayfieldRegister(0);
 }
 
 void WritePf1(uint8_t value) {
     AddressSpace[PF1] = value;
+    if (!PlayfieldChanges<PF1>(value)) return;
     const uint8_t r = BitReverseTable[value];
     Tia.Playfield.Nibbles[1] = Tia.Playfield.Nibbles[6] = r & 0x0F;
     Tia.Playfield.Nibbles[2] = Tia.Playfield.Nibbles[7] = r >> 4;
     Tia.Playfield.Nibbles[12] = value & 0x0F;
     Tia.Playfield.Nibbles[13] = value >> 4;
+    DecodePlayfieldRegister(1);
 }
 
 void WritePf2(uint8_t value) {
     AddressSpace[PF2] = value;
+    if (!PlayfieldChanges<PF2>(value)) return;
     Tia.Playfield.Nibbles[3] = Tia.Playfield.Nibbles[8] = value & 0x0F;
     Tia.Playfield.Nibbles[4] = Tia.Playfield.Nibbles[9] = value >> 4;
     const uint8_t r = BitReverseTable[value];
     Tia.Playfield.Nibbles[10] = r & 0x0F;
     Tia.Playfield.Nibbles[11] = r >> 4;
+    DecodePlayfieldRegister(2);
 }
 
 template <uint16_t Address>
@@ -222,14 +258,23 @@ struct IfColourChanges {
     static bool Changes(uint8_t value) { return ColourOf<Address>() != value; }
 };
 
-// The entries of a PF register change together, so the entries written in plain order tell.
 template <uint16_t Address>
 struct IfPlayfieldChanges {
+    static bool Changes(uint8_t value) { return PlayfieldChanges<Address>(value); }
+};
+
+// A GRP write changes its own image byte and the copy that the vertical delay of the other
+// player shows (a GRP1 write also the ball's): if all of them already hold what they will, the
+// picture stays as it is.
+template <uint16_t Address>
+struct IfGraphicsChange {
     static bool Changes(uint8_t value) {
-        const uint8_t* const nibbles = Tia.Playfield.Nibbles;
-        if constexpr (Address == PF0) return nibbles[0] != (value & 0xF0) >> 4;
-        else if constexpr (Address == PF1) return nibbles[12] != (value & 0x0F) || nibbles[13] != value >> 4;
-        else return nibbles[3] != (value & 0x0F) || nibbles[4] != value >> 4;
+        const uint8_t* const image = AddressSpace;
+        if constexpr (Address == GRP0)
+            return image[GRP0] != value || Tia.Player[1].OldGraphics != image[GRP1];
+        else
+            return image[GRP1] != value || Tia.Player[0].OldGraphics != image[GRP0] ||
+                   Tia.Ball.OldEnable != image[ENABL];
     }
 };
 

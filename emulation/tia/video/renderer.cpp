@@ -10,9 +10,9 @@
 //   ObjectMask and the object's layer; DrawBall, DrawPlayer and DrawMissile say which spans, from
 //   the records in TiaState); objects.h: whether an object would be drawn. Past CoveredTo no
 //   object lies, and the line is filled from the playfield.
-// - playfield.h: the playfield's groups and their colour rule (LinePlayfield::Colours), drawn a
-//   group at a time where objects may lie (DrawPlayfieldGroup) or filled straight onto the line
-//   where none does (FillUncoveredGroups).
+// - playfield.h: the playfield's groups, decoded at the register writes into rows over the line
+//   (their colour rule is playfield.cpp's), copied a group at a time where objects may lie
+//   (DrawPlayfieldGroup) or straight onto the line where none does (FillUncoveredGroups).
 // - compose.h: how pixels are composed; every pixel of LineBuffer is written there. A pixel's
 //   object mask picks its layer through CTRLPF's priority table and latches CollisionTable
 //   (compose.cpp holds the tables); a group is finished as one run where it can be.
@@ -51,25 +51,29 @@ constexpr uint32_t FirstVisibleCycle = HblankClocks / ClocksPerCycle + 1;
 static_assert(PixelAtCycleEnd(static_cast<int32_t>(FirstVisibleCycle) - 1) < 0 &&
               PixelAtCycleEnd(static_cast<int32_t>(FirstVisibleCycle)) > 0);
 
-int32_t NextOpcodeCycles() {
-    return BaseCycleTable[AddressSpace[Machine.Cpu.PC & 0x1FFF]];
-}
-
-RunStatus RunInstruction() {
-    const RunStatus status = ExecuteInstruction(AddressSpace);
+// The loops fetch each instruction once: to look at its opcode's base cycles, which say where it
+// will end, and then to run it.
+RunStatus RunInstruction(FetchedInstruction fetched) {
+    const RunStatus status = ExecuteFetched(AddressSpace, fetched);
     CountTimerCycles(Machine.Cpu.InstructionCycles);
     return status;
+}
+
+int32_t CyclesAtEndOf(FetchedInstruction fetched) {
+    return BaseCycleTable[fetched.Opcode()] + Machine.CyclesInLine;
 }
 
 } // namespace
 
 RunStatus RunHblankCpu() {
     RunStatus status;
+    FetchedInstruction next = FetchInstruction(AddressSpace);
     for (;;) {
-        status = RunInstruction();
+        status = RunInstruction(next);
         if (status & BlankEndBits) break;
+        next = FetchInstruction(AddressSpace);
         // Unsigned: a negative end cycle leaves the blank and, as a negative pixel, runs nothing.
-        const uint32_t e = static_cast<uint32_t>(NextOpcodeCycles() + Machine.CyclesInLine);
+        const uint32_t e = static_cast<uint32_t>(CyclesAtEndOf(next));
         if (e < FirstVisibleCycle) continue;
         Machine.NextCpuPixel = PixelAtCycleEnd(static_cast<int32_t>(e));
         status = StatusGoOn;
@@ -102,9 +106,9 @@ inline int32_t NextCopyStart(int32_t x) {
 
 // What starts at pixel x, in the fixed order: the playfield group, the ball, player 0, missile 0,
 // player 1, missile 1. copyStart is NextCopyStart of the pixel before, and is moved on past x.
-inline void DrawStartsAt(const LinePlayfield& playfield, int32_t x, int32_t& copyStart) {
+inline void DrawStartsAt(int32_t x, int32_t& copyStart) {
     const TiaState& tia = Machine.Tia;
-    if ((x & 3) == 0) DrawPlayfieldGroup(playfield, x);
+    if ((x & 3) == 0) DrawPlayfieldGroup(x);
     if (x == tia.Ball.Position && BallEnabled()) DrawBall(x);
     if (x == copyStart) {
         for (int n = 0; n < 2; ++n) {
@@ -126,13 +130,13 @@ inline int32_t NextStart(int32_t x, int32_t copyStart) {
 // DrawPlayfieldGroup and FinishGroup for the groups from x (a group boundary) that end at or
 // before `end`, where objects may lie; returns the pixel after them. The groups that hold none
 // are filled as above, several at a time where they can.
-inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, int32_t end) {
+inline int32_t DrawAndFinishGroups(int32_t x, int32_t end) {
     while (x + 4 <= end) {
         if ((x & 15) == 0 && x + 16 <= end) {
             uint64_t masks[2];
             std::memcpy(masks, ObjectMask + x, 16);
             if ((masks[0] | masks[1]) == 0) {
-                FillSixteen(playfield, x);
+                FillSixteen(x);
                 x += 16;
                 continue;
             }
@@ -141,7 +145,7 @@ inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, in
             uint64_t masks;
             std::memcpy(&masks, ObjectMask + x, 8);
             if (masks == 0) {
-                FillEight(playfield, x);
+                FillEight(x);
                 x += 8;
                 continue;
             }
@@ -149,10 +153,10 @@ inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, in
         uint32_t mask;
         std::memcpy(&mask, ObjectMask + x, 4);
         if (mask != 0) {
-            DrawPlayfieldGroup(playfield, x);
+            DrawPlayfieldGroup(x);
             FinishGroup(x);
         } else {
-            FillFour(playfield, x);
+            FillFour(x);
         }
         x += 4;
     }
@@ -162,13 +166,13 @@ inline int32_t DrawAndFinishGroups(const LinePlayfield& playfield, int32_t x, in
 // Pixels x to end - 1, between two starts. Objects drawn so far cover nothing from CoveredTo on:
 // up to there the groups are tested for objects, and from there on they are filled. A group that
 // `end` cuts is drawn whole, for the objects that may start in the rest of it.
-inline void FinishStretch(const LinePlayfield& playfield, int32_t x, int32_t end) {
+inline void FinishStretch(int32_t x, int32_t end) {
     if (const int32_t covered = std::min(CoveredTo, end); x < covered) {
         const int32_t groupEnd = std::min((x | 3) + 1, covered);
         FinishPixels(x, groupEnd);
-        x = DrawAndFinishGroups(playfield, groupEnd, covered);
+        x = DrawAndFinishGroups(groupEnd, covered);
         if (x < covered) {
-            DrawPlayfieldGroup(playfield, x);
+            DrawPlayfieldGroup(x);
             FinishPixels(x, covered);
             x = covered;
         }
@@ -180,9 +184,9 @@ inline void FinishStretch(const LinePlayfield& playfield, int32_t x, int32_t end
         if (x >= end) return;
     }
     const int32_t whole = end & ~3;
-    FillUncoveredGroups(playfield, x, whole);
+    FillUncoveredGroups(x, whole);
     if (whole < end) {
-        DrawPlayfieldGroup(playfield, whole);
+        DrawPlayfieldGroup(whole);
         FinishPlayfieldOnly(whole);
     }
 }
@@ -193,12 +197,11 @@ inline void FinishStretch(const LinePlayfield& playfield, int32_t x, int32_t end
 void DrawLineUpTo(int32_t end) {
     int32_t x = LineDrawnTo;
     LineDrawnTo = end;
-    const LinePlayfield playfield(Machine.Tia);
     int32_t copyStart = NextCopyStart(x - 1);
     while (x < end) {
-        DrawStartsAt(playfield, x, copyStart);
+        DrawStartsAt(x, copyStart);
         const int32_t next = std::min(NextStart(x, copyStart), end);
-        FinishStretch(playfield, x, next);
+        FinishStretch(x, next);
         x = next;
     }
 }
@@ -209,8 +212,10 @@ RunStatus RenderScanline() {
     if (blank & LineEndBits) return blank;
 
     // Cleared in 32-byte pieces, which the compiler turns into vector stores: one 160-byte clear
-    // becomes a string instruction that is slow to start.
+    // becomes a string instruction that is slow to start. Unrolled: a loop's counting would cost
+    // as much as the stores.
     static_assert(VisiblePixels % 32 == 0);
+#pragma GCC unroll 5
     for (int32_t i = 0; i < VisiblePixels; i += 32) {
         std::memset(ObjectMask + i, 0, 32);
         std::memset(PlayfieldLayer + i, 0, 32);
@@ -226,20 +231,22 @@ RunStatus RenderScanline() {
     // when that instruction is about to change what the picture shows or read a collision latch
     // (DrawUpToBeam, from the TIA's handlers), and to its end after the last one.
     LineDrawnTo = 0;
+    FetchedInstruction next = FetchInstruction(AddressSpace);
     // A halted CPU has NextCpuPixel -1, so this one test also covers WsyncHalt.
     while (static_cast<uint32_t>(Machine.NextCpuPixel) < static_cast<uint32_t>(VisiblePixels)) {
-        const RunStatus status = RunInstruction();
-        if (status & LineEndBits) {
-            DrawUpToBeam(); // the collisions of the pixels the beam passed stay latched
-            LineDrawnTo = NotDrawing;
-            return status;
-        }
-        if (status & StatusWsync) {
+        const RunStatus status = RunInstruction(next);
+        if (status & (LineEndBits | StatusWsync)) {
+            if (status & LineEndBits) {
+                DrawUpToBeam(); // the collisions of the pixels the beam passed stay latched
+                LineDrawnTo = NotDrawing;
+                return status;
+            }
             Machine.WsyncHalt = 0xFF;
             Machine.NextCpuPixel = -1;
             break;
         }
-        Machine.NextCpuPixel = PixelAtCycleEnd(NextOpcodeCycles() + Machine.CyclesInLine) - LookaheadOffset;
+        next = FetchInstruction(AddressSpace);
+        Machine.NextCpuPixel = PixelAtCycleEnd(CyclesAtEndOf(next)) - LookaheadOffset;
     }
     DrawLineUpTo(VisiblePixels);
     LineDrawnTo = NotDrawing;
