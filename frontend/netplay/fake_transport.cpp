@@ -27,6 +27,7 @@ void FakeNetwork::SetFaults(uint8_t from, uint8_t to, const LinkFaults& faults) 
 
 void FakeNetwork::Send(uint8_t from, uint8_t to, std::span<const uint8_t> bytes) {
     ++SentCount;
+    Log[from].emplace_back(bytes.begin(), bytes.end());
     uint64_t delays[2] = {0, 0};
     int copies = 1;
     if (const auto link = Links.find(static_cast<uint16_t>(from << 8 | to)); link != Links.end())

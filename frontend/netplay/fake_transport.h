@@ -44,6 +44,8 @@ public:
     void SetFaults(uint8_t from, uint8_t to, const LinkFaults& faults);
     static NetAddress AddressOf(uint8_t number);
     uint64_t Sent() const { return SentCount; }
+    // Every datagram an endpoint sent, in order, for a test that replays or copies them.
+    const std::vector<std::vector<uint8_t>>& SentBy(uint8_t number) { return Log[number]; }
 
 private:
     friend class FakeTransport;
@@ -60,6 +62,7 @@ private:
     std::map<uint8_t, std::unique_ptr<FakeTransport>> Endpoints;
     std::map<uint16_t, FaultSchedule> Links;
     std::map<uint8_t, std::vector<InFlight>> Queues;
+    std::map<uint8_t, std::vector<std::vector<uint8_t>>> Log;
     uint64_t Order = 0;
     uint64_t SentCount = 0;
 };

@@ -79,6 +79,8 @@ NetplaySession::NetplaySession(Transport& transport, const NetplayConfig& config
     }
 }
 
+NetplaySession::~NetplaySession() = default;
+
 NetplayTick NetplaySession::Tick(uint64_t now, bool runFrame) {
     if (!Begun) {
         Begun = true;

@@ -133,6 +133,7 @@ public:
     // loaded; the host's machine is the game as it is now.
     NetplaySession(Transport& transport, const NetplayConfig& config, InputSource& local, uint8_t* const* rowTable,
                    ConfirmedFrameSink* sink = nullptr);
+    ~NetplaySession();
     NetplaySession(const NetplaySession&) = delete;
     NetplaySession& operator=(const NetplaySession&) = delete;
 
