@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uint64_t HandshakeResendMicros = 100'000;
-constexpr uint64_t KeepAliveMicros = 16'000;
+constexpr uint64_t KeepAliveMicros = 20'000;
 constexpr int MostReceivesPerTick = 256;
 constexpr int RefuseCopies = 4;
 constexpr int EndingCopies = 4;
