@@ -251,12 +251,15 @@ TEST_F(NetplayGame, StrangersRandomBytesAndReplayedPacketsChangeNothing) {
         FakeTransport& stranger = network.Endpoint(StrangerNumber);
         std::mt19937_64 random(99);
         Play(host, joiner, schedule, [&](int step) {
-            if (!disturbed) return;
+            // From the handshake on: before it, a third address that copies the joiner's Hello
+            // is the joiner as far as the host can tell.
+            if (!disturbed || host.Session.Phase() != NetplayPhase::Running) return;
             // Random bytes from a third address, and from the peers' own addresses.
             std::vector<uint8_t> bytes(static_cast<std::size_t>(random() % 80));
             for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
             stranger.Send(FakeNetwork::AddressOf(HostNumber), bytes);
             network.Endpoint(HostNumber).Send(FakeNetwork::AddressOf(JoinerNumber), bytes);
+            network.Endpoint(JoinerNumber).Send(FakeNetwork::AddressOf(HostNumber), bytes);
             // The sides' own packets, copied by the third address and replayed late by their
             // senders: of the right session, and older than what was read.
             const auto& hostSent = network.SentBy(HostNumber);

@@ -124,7 +124,11 @@ NetplayRunReport RunNetplay(const HeadlessOptions& options, HeadlessOutputs& out
             report.Status = 3;
             return report;
         }
-        if (session.Phase() == NetplayPhase::Running && runStart == 0) runStart = now;
+        if (session.Phase() == NetplayPhase::Running && runStart == 0) {
+            runStart = now;
+            Say("the netplay game starts with " + transport.Describe(session.PeerAddress()) + ", input delay " +
+                std::to_string(session.InputDelay()));
+        }
         if (tick.Ran) {
             report.LastStatus = tick.Frame.Status;
             report.Lines = tick.Frame.Lines;

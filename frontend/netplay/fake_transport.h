@@ -44,6 +44,8 @@ public:
     void SetFaults(uint8_t from, uint8_t to, const LinkFaults& faults);
     static NetAddress AddressOf(uint8_t number);
     uint64_t Sent() const { return SentCount; }
+    // Datagrams on their way to an endpoint.
+    std::size_t InFlightTo(uint8_t number) { return Queues[number].size(); }
     // Every datagram an endpoint sent, in order, for a test that replays or copies them.
     const std::vector<std::vector<uint8_t>>& SentBy(uint8_t number) { return Log[number]; }
 
