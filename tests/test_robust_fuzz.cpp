@@ -11,6 +11,7 @@
 
 #include "core/machine.h"
 #include "tests/fuzz/harness.h"
+#include "tests/fuzz/netplay_harness.h"
 
 namespace {
 
@@ -51,6 +52,10 @@ TEST_F(FuzzReplay, LoadInputsAreHandledSoundly) {
 
 TEST_F(FuzzReplay, RunInputsKeepTheMachineInBounds) {
     ReplayFolders(fuzz::RunImageInput, {"corpus/run", "regressions/run"});
+}
+
+TEST_F(FuzzReplay, NetplayPacketsAreReadSoundly) {
+    ReplayFolders(fuzz::RunPacketInput, {"corpus/netplay", "regressions/netplay"});
 }
 
 // The committed seeds start the fuzzers at every scheme the loader chooses by size and byte sum,

@@ -285,7 +285,8 @@ void NetplaySession::HandleChunk(const Packet& packet, uint64_t now) {
         ++Counters.Dropped[static_cast<std::size_t>(PacketFault::BadField)];
         return;
     }
-    std::copy(chunk.Bytes.begin(), chunk.Bytes.end(), Start.begin() + std::ptrdiff_t{chunk.Index} * NetPacket::ChunkBytes);
+    std::copy(chunk.Bytes.begin(), chunk.Bytes.end(),
+              Start.begin() + static_cast<std::ptrdiff_t>(std::size_t{chunk.Index} * NetPacket::ChunkBytes));
     ChunksAcked |= 1u << chunk.Index;
     const uint32_t all = chunk.Count >= 32 ? UINT32_MAX : (1u << chunk.Count) - 1;
     if (ChunksAcked == all) {

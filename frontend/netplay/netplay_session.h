@@ -248,8 +248,7 @@ private:
     uint32_t PeerHashFrame = 0;
     uint64_t PeerHash = 0;
 
-    // Pacing: this side's lead as it sees it, the other side's as it told, averaged.
-    int8_t PeerLead = 0;
+    // Pacing: this side's lead over the other, averaged over the packets read.
     double LeadAverage = 0;
     double Pace = 1.0;
     uint64_t WaitStart = 0;

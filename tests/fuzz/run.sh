@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Bounded run of both fuzz targets, side by side, in a fuzz tree:
+# Bounded run of the fuzz targets, side by side, in a fuzz tree:
 #   tests/fuzz/run.sh [TREE [SECONDS]]      TREE defaults to build-fuzz, SECONDS to 60 per target.
 # The working corpora grow in TREE/fuzz-work/ across runs; a crash input lands in
 # TREE/fuzz-findings/ and fails the run: commit it to tests/fuzz/regressions/TARGET/.
@@ -9,11 +9,11 @@ tree=$(cd "${1:-$top/build-fuzz}" && pwd)
 seconds=${2:-60}
 bin=$tree/tests/fuzz
 findings=$tree/fuzz-findings
-mkdir -p "$findings" "$tree/fuzz-work/load" "$tree/fuzz-work/run"
+mkdir -p "$findings" "$tree/fuzz-work/load" "$tree/fuzz-work/run" "$tree/fuzz-work/netplay"
 
-declare -A max_len=([load]=20000 [run]=16400)
+declare -A max_len=([load]=20000 [run]=16400 [netplay]=1500)
 pids=()
-for t in load run; do
+for t in load run netplay; do
     "$bin/fuzz_$t" "$tree/fuzz-work/$t" "$bin/corpus/$t" \
         -max_total_time="$seconds" -timeout=10 -max_len="${max_len[$t]}" -print_final_stats=1 \
         -artifact_prefix="$findings/${t}-" >"$tree/fuzz-$t.log" 2>&1 &
@@ -22,7 +22,7 @@ done
 
 failed=0
 i=0
-for t in load run; do
+for t in load run netplay; do
     if ! wait "${pids[$i]}"; then
         echo "fuzz_$t found a problem; last lines of $tree/fuzz-$t.log:" >&2
         tail -n 30 "$tree/fuzz-$t.log" >&2
