@@ -228,6 +228,41 @@ TEST_F(NetplayGame, ThousandSchedulesAgreeAtEveryConfirmedFrame) {
     EXPECT_EQ(deepest, MostRollback);
 }
 
+TEST_F(NetplayGame, ConsolesThatDifferEndTheGameOnBothSidesNamingTheFrame) {
+    Side host(Network.Endpoint(HostNumber), Config(NetplayRole::Host), 1);
+    NetplayConfig joinerConfig = Config(NetplayRole::Join);
+    Side joiner(Network.Endpoint(JoinerNumber), joinerConfig, 2);
+    Frames = 0;
+    for (int step = 0; step < 2'000 && joiner.Session.Frame() < 20; ++step) {
+        host.Tick(Clock.Micros(), true);
+        joiner.Tick(Clock.Micros(), true);
+        Clock.Advance(2'000);
+    }
+    ASSERT_GE(joiner.Session.Frame(), 20u);
+    // A RAM byte the cartridge never writes changes on the joiner alone: every frame from here on
+    // differs, and the first compared is named.
+    Console::RestoreSnapshot(*joiner.Machine);
+    std::array<uint8_t, StateFormat::Size> state{};
+    Console::SaveStateTo(state);
+    state[StateFormat::MemoryOffset + 0xF0] ^= 0xFF;
+    const uint64_t sum = Fnv1a64(std::span<const uint8_t>(state).first(StateFormat::ChecksumOffset));
+    for (std::size_t i = 0; i < 8; ++i) state[StateFormat::ChecksumOffset + i] = static_cast<uint8_t>(sum >> (8 * i));
+    ASSERT_TRUE(Console::RestoreState(state));
+    Console::TakeSnapshot(*joiner.Machine);
+    const uint32_t changedAfter = joiner.Session.Frame();
+    for (int step = 0; step < 2'000 && (host.Session.Phase() != NetplayPhase::Ended ||
+                                        joiner.Session.Phase() != NetplayPhase::Ended); ++step) {
+        host.Tick(Clock.Micros(), true);
+        joiner.Tick(Clock.Micros(), true);
+        Clock.Advance(2'000);
+    }
+    EXPECT_EQ(host.Session.Ending(), NetplayEnding::Differ);
+    EXPECT_EQ(joiner.Session.Ending(), NetplayEnding::Differ);
+    EXPECT_EQ(joiner.Session.EndMessage(), DifferMessage(changedAfter + 1));
+    EXPECT_EQ(host.Session.EndMessage(), DifferMessage(changedAfter + 1));
+    EXPECT_EQ(DifferMessage(120), "The two consoles differ from frame 120: the netplay game ends");
+}
+
 TEST_F(NetplayGame, HostSwitchesAndSticksReachTheirBitsOnly) {
     ConsoleInputs host{0x5A, 0x0B, 0x00, 0x80};   // host: left stick 0101, right 1010 (ignored), fire held
     ConsoleInputs joiner{0x3C, 0x00, 0x80, 0x00}; // joiner: its left stick 0011 moves the right one

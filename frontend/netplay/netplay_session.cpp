@@ -314,6 +314,10 @@ void NetplaySession::HandleInput(const InputPayload& input, uint64_t now) {
     PeerFrame = std::max(PeerFrame, input.Frame);
     PeerConfirmed = std::max(PeerConfirmed, input.Confirmed);
     PeerPaused = (input.Flags & InputFlagPaused) != 0;
+    if (input.Flags & InputFlagDiffer) {
+        Finish(NetplayEnding::Differ, DifferMessage(input.HashFrame));
+        return;
+    }
     if (input.Flags & InputFlagEnding) {
         Finish(NetplayEnding::PeerEnded, "The other player ended the netplay game.");
         return;
@@ -389,8 +393,9 @@ void NetplaySession::SendInput(uint64_t now) {
     input.Confirmed = Confirmed;
     const int64_t lead = static_cast<int64_t>(Step.Frames()) - static_cast<int64_t>(PeerFrame);
     input.Lead = static_cast<int8_t>(std::clamp<int64_t>(lead, INT8_MIN, INT8_MAX));
-    input.Flags = static_cast<uint8_t>((LocalPaused ? InputFlagPaused : 0) | (EndingSent ? InputFlagEnding : 0));
-    input.HashFrame = OwnHashFrame;
+    input.Flags = static_cast<uint8_t>((LocalPaused ? InputFlagPaused : 0) | (EndingSent ? InputFlagEnding : 0) |
+                                       (DifferFrame ? InputFlagDiffer : 0));
+    input.HashFrame = DifferFrame ? DifferFrame : OwnHashFrame;
     input.Hash = OwnHash;
     input.FirstInput = PeerAck + 1;
     const uint32_t count = LocalKnown > PeerAck ? std::min<uint32_t>(LocalKnown - PeerAck, NetPacket::MostInputs) : 0;
@@ -491,6 +496,9 @@ void NetplaySession::CompareHashes() {
     if (PeerHashFrame == 0 || CurrentPhase != NetplayPhase::Running) return;
     const auto& own = OwnHashes[(PeerHashFrame / Config.HashInterval) % OwnHashes.size()];
     if (own.first == PeerHashFrame && own.second != PeerHash) {
+        // The other side is told, in case it has not compared this frame yet.
+        DifferFrame = PeerHashFrame;
+        for (int copy = 0; copy < EndingCopies; ++copy) SendInput(LastSent);
         Finish(NetplayEnding::Differ, DifferMessage(PeerHashFrame));
     }
 }

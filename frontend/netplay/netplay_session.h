@@ -247,6 +247,7 @@ private:
     uint64_t OwnHash = 0;
     uint32_t PeerHashFrame = 0;
     uint64_t PeerHash = 0;
+    uint32_t DifferFrame = 0; // the frame found to differ, told to the other side
 
     // Pacing: this side's lead over the other, averaged over the packets read.
     double LeadAverage = 0;

@@ -142,7 +142,7 @@ PacketFault ReadInput(Reader& in, const PacketExpectation& expect, Packet& packe
     input.FirstInput = in.U32();
     input.InputCount = in.U8();
     if (in.Left() != 2u * input.InputCount) return PacketFault::BadLength;
-    if (input.InputCount > MostInputs || (input.Flags & ~(InputFlagPaused | InputFlagEnding)) != 0 ||
+    if (input.InputCount > MostInputs || (input.Flags & ~(InputFlagPaused | InputFlagEnding | InputFlagDiffer)) != 0 ||
         input.Confirmed > input.Frame || input.HashFrame > input.Confirmed)
         return PacketFault::BadField;
     for (uint8_t i = 0; i < input.InputCount; ++i) {

@@ -15,7 +15,8 @@
 //   Input      both ways        sequence (u32), ack (u32: the last frame of the receiver's inputs
 //                               the sender holds without a gap), frame (u32: the sender's newest
 //                               frame run), confirmed (u32), lead (s8: the sender's frames ahead
-//                               of what it knows of the receiver), flags (u8: paused, ending),
+//                               of what it knows of the receiver), flags (u8: paused, ending,
+//                               differ),
 //                               hash frame (u32) and its state's Fnv1a64 (u64), first input
 //                               frame (u32), count (u8), count inputs of 2 bytes each
 //
@@ -67,6 +68,8 @@ struct PlayerFrameInput {
 
 inline constexpr uint8_t InputFlagPaused = 0x01;
 inline constexpr uint8_t InputFlagEnding = 0x02;
+// The sender found the two machines differ at the hash frame of this packet: the game ends.
+inline constexpr uint8_t InputFlagDiffer = 0x04;
 
 struct HelloPayload {
     uint16_t Version = NetPacket::NetplayVersion;
