@@ -167,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
 using NetplayProcessEnds = NetplayProcesses;
 
 TEST_F(NetplayProcessEnds, AJoinerWithAnotherCartridgeIsRefusedOnBothSides) {
-    const auto [host, joiner] = Play(Cart("game"), Cart("kernel"), {"--frames", "100"}, {"--frames", "100"});
+    // The host's refusal goes out through a slow link, after the host's game has ended.
+    const auto [host, joiner] =
+        Play(Cart("game"), Cart("kernel"), {"--frames", "100", "--net-faults", "delay=40,jitter=10"}, {"--frames", "100"});
     EXPECT_EQ(host.Status, 1);
     EXPECT_EQ(joiner.Status, 1);
     EXPECT_NE(joiner.Err.find("The host runs another cartridge (game.bin)"), std::string::npos) << joiner.Err;

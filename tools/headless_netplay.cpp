@@ -117,6 +117,11 @@ NetplayRunReport RunNetplay(const HeadlessOptions& options, HeadlessOutputs& out
         const bool frameDue = !options.PaceConsole || now >= due;
         const NetplayTick tick = session.Tick(now, frameDue && session.Frame() < options.Frames);
         if (session.Phase() == NetplayPhase::Ended) {
+            // The last packets (a refusal, an end) leave after the link's delay, within a second.
+            for (int i = 0; i < 1000 && faulty.Holding() > 0; ++i) {
+                socket->WaitReadable(1);
+                faulty.Pump();
+            }
             Say(session.EndMessage());
             return report;
         }
@@ -149,9 +154,10 @@ NetplayRunReport RunNetplay(const HeadlessOptions& options, HeadlessOutputs& out
             Say("the netplay game confirmed no frame for 10 seconds");
             return report;
         }
+        // Until the next frame is due or a packet arrives (at most the keepalive's period).
         if (!tick.Ran) {
-            const int wait = options.PaceConsole && due > now ? static_cast<int>(std::min<uint64_t>((due - now) / 1000, 1)) : 1;
-            socket->WaitReadable(wait);
+            const uint64_t until = options.PaceConsole && due > now ? (due - now + 999) / 1000 : 1;
+            socket->WaitReadable(static_cast<int>(std::clamp<uint64_t>(until, 1, options.PaceConsole ? 16 : 5)));
         }
     }
     report.Seconds = std::max(static_cast<double>(clock.Micros() - (runStart ? runStart : begin)) / 1e6, 1e-9);

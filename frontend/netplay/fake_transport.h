@@ -79,6 +79,8 @@ public:
     std::optional<std::size_t> Receive(std::span<uint8_t> buffer, NetAddress& from) override;
     void Pump() override;
     std::string Describe(const NetAddress& address) const override { return Inner.Describe(address); }
+    // Datagrams held back, not yet sent.
+    std::size_t Holding() const { return Queue.size(); }
 
 private:
     struct Held {
