@@ -105,12 +105,12 @@ protected:
 
     // Host and joiner, the host on a port the system picks.
     std::pair<Side, Side> Play(const std::string& hostCart, const std::string& joinerCart, std::vector<std::string> hostArgs,
-                               std::vector<std::string> joinerArgs) {
-        hostArgs.insert(hostArgs.begin(), {hostCart, "--host", "127.0.0.1:0"});
+                               std::vector<std::string> joinerArgs, const std::string& loopback = "127.0.0.1") {
+        hostArgs.insert(hostArgs.begin(), {hostCart, "--host", loopback + ":0"});
         Child host(hostArgs, dir / "host.out", dir / "host.err");
         const std::string port = host.WaitForError("on port ");
         EXPECT_FALSE(port.empty()) << ReadFile(dir / "host.err");
-        joinerArgs.insert(joinerArgs.begin(), {joinerCart, "--join", "127.0.0.1:" + port.substr(0, port.find('\n'))});
+        joinerArgs.insert(joinerArgs.begin(), {joinerCart, "--join", loopback + ":" + port.substr(0, port.find('\n'))});
         Child joiner(joinerArgs, dir / "joiner.out", dir / "joiner.err");
         const int joinerStatus = joiner.Wait();
         const int hostStatus = host.Wait();
@@ -174,6 +174,16 @@ TEST_F(NetplayProcessEnds, AJoinerWithAnotherCartridgeIsRefusedOnBothSides) {
     EXPECT_EQ(joiner.Status, 1);
     EXPECT_NE(joiner.Err.find("The host runs another cartridge (game.bin)"), std::string::npos) << joiner.Err;
     EXPECT_NE(host.Err.find("A player with another cartridge was refused."), std::string::npos) << host.Err;
+}
+
+TEST_F(NetplayProcessEnds, IPv6OnItsLoopbackAddress) {
+    const auto [host, joiner] = Play(Cart("kernel"), Cart("kernel"), {"--frames", "300", "--ram"},
+                                     {"--frames", "300", "--ram", "--key", "20:down:left"}, "[::1]");
+    if (host.Status == 1 && host.Err.find("cannot listen") != std::string::npos) GTEST_SKIP() << "no IPv6 here: " << host.Err;
+    ASSERT_EQ(host.Status, 0) << host.Err;
+    ASSERT_EQ(joiner.Status, 0) << joiner.Err;
+    EXPECT_EQ(host.Out.substr(0, 257), joiner.Out.substr(0, 257)); // the RAM
+    EXPECT_NE(joiner.Err.find("the netplay game starts with [::1]:"), std::string::npos) << joiner.Err;
 }
 
 TEST_F(NetplayProcessEnds, AVanishingPeerEndsTheOtherSide) {

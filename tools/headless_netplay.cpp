@@ -160,7 +160,8 @@ NetplayRunReport RunNetplay(const HeadlessOptions& options, HeadlessOutputs& out
             socket->WaitReadable(static_cast<int>(std::clamp<uint64_t>(until, 1, options.PaceConsole ? 16 : 5)));
         }
     }
-    report.Seconds = std::max(static_cast<double>(clock.Micros() - (runStart ? runStart : begin)) / 1e6, 1e-9);
+    // The game's time, from its start to both sides' last confirmed frame (the linger left out).
+    report.Seconds = std::max(static_cast<double>(doneSince - (runStart ? runStart : begin)) / 1e6, 1e-9);
     const NetplayStats& stats = session.Stats();
     report.FramesRerun = stats.FramesRerun;
     report.DeepestRollback = stats.DeepestRollback;
