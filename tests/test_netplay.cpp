@@ -229,10 +229,10 @@ TEST_F(NetplayGame, ThousandSchedulesAgreeAtEveryConfirmedFrame) {
 }
 
 TEST_F(NetplayGame, ConsolesThatDifferEndTheGameOnBothSidesNamingTheFrame) {
+    Frames = 0; // no last frame
     Side host(Network.Endpoint(HostNumber), Config(NetplayRole::Host), 1);
     NetplayConfig joinerConfig = Config(NetplayRole::Join);
     Side joiner(Network.Endpoint(JoinerNumber), joinerConfig, 2);
-    Frames = 0;
     for (int step = 0; step < 2'000 && joiner.Session.Frame() < 20; ++step) {
         host.Tick(Clock.Micros(), true);
         joiner.Tick(Clock.Micros(), true);
@@ -261,6 +261,36 @@ TEST_F(NetplayGame, ConsolesThatDifferEndTheGameOnBothSidesNamingTheFrame) {
     EXPECT_EQ(joiner.Session.EndMessage(), DifferMessage(changedAfter + 1));
     EXPECT_EQ(host.Session.EndMessage(), DifferMessage(changedAfter + 1));
     EXPECT_EQ(DifferMessage(120), "The two consoles differ from frame 120: the netplay game ends");
+}
+
+TEST_F(NetplayGame, TheSideAheadSlowsByTwoPercentAndWaitsBeyondTheWindow) {
+    Frames = 0; // no last frame
+    Side host(Network.Endpoint(HostNumber), Config(NetplayRole::Host), 1);
+    Side joiner(Network.Endpoint(JoinerNumber), Config(NetplayRole::Join), 2);
+    // The host's frames come every 10 ms, the joiner's every 20 ms: the host runs ahead until the
+    // window stops it.
+    Schedule uneven;
+    uneven.HostFrameMicros = 10'000;
+    uneven.JoinerFrameMicros = 20'000;
+    bool hostWaited = false;
+    uint64_t hostDue = 0, joinerDue = 0;
+    for (int step = 0; step < 2'000; ++step) {
+        const uint64_t now = Clock.Micros();
+        const NetplayTick tick = host.Tick(now, now >= hostDue);
+        if (tick.Ran) hostDue = now + uneven.HostFrameMicros;
+        if (tick.Waiting) {
+            hostWaited = true;
+            EXPECT_NE(host.Session.WaitingSince(), 0u);
+            EXPECT_LE(host.Session.Frame(), joiner.Session.Frame() + MostRollback + 2);
+        }
+        if (joiner.Tick(now, now >= joinerDue).Ran) joinerDue = now + uneven.JoinerFrameMicros;
+        Clock.Advance(1'000);
+    }
+    EXPECT_TRUE(hostWaited);
+    EXPECT_GT(host.Session.Stats().FramesWaited, 0u);
+    EXPECT_DOUBLE_EQ(host.Session.PaceFactor(), 1.0 + MostPaceSlowdown);
+    EXPECT_DOUBLE_EQ(joiner.Session.PaceFactor(), 1.0);
+    EXPECT_EQ(joiner.Session.Stats().FramesWaited, 0u);
 }
 
 TEST_F(NetplayGame, HostSwitchesAndSticksReachTheirBitsOnly) {
@@ -365,9 +395,9 @@ TEST_F(NetplayGame, NoJoinerWithinTheConnectTime) {
 }
 
 TEST_F(NetplayGame, PauseHoldsBothSidesAndEndReachesTheOther) {
+    Frames = 0; // no last frame
     Side host(Network.Endpoint(HostNumber), Config(NetplayRole::Host), 1);
     Side joiner(Network.Endpoint(JoinerNumber), Config(NetplayRole::Join), 2);
-    Frames = 0; // no last frame
     for (int step = 0; step < 200; ++step) {
         host.Tick(Clock.Micros(), true);
         joiner.Tick(Clock.Micros(), true);

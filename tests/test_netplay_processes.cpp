@@ -213,4 +213,22 @@ TEST_F(NetplayProcessEnds, NoJoinerEndsTheHostAfterTenSeconds) {
     EXPECT_NE(host.Err.find("No other player came within 10 seconds."), std::string::npos) << host.Err;
 }
 
+using NetplayOptions = HeadlessRun;
+
+TEST_F(NetplayOptions, BadNetplayArgumentsAreUsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--host", "70000"}, {"--host", "127.0.0.1:x"}, {"--join", ":23600"}, {"--join", "[::1"},
+        {"--host", "1", "--input-delay", "5"}, {"--host", "1", "--pace", "fast"},
+        {"--host", "1", "--net-faults", "loss=101"}, {"--host", "1", "--net-faults", "delay=4,wobble=2"},
+        {"--host", "1", "--join", "a:1"}, {"--join", "a:1", "--load-state", "f"}, {"--host", "1", "--replay", "f"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> all = {Cart("kernel")};
+        all.insert(all.end(), args.begin(), args.end());
+        const Result result = Run(all);
+        EXPECT_EQ(result.Status, 2) << args[0] << " " << args[1] << ": " << result.Err;
+        EXPECT_NE(result.Err.find("usage:"), std::string::npos);
+    }
+}
+
 } // namespace
