@@ -367,6 +367,29 @@ TEST_F(NetplayGame, AnotherCartridgeIsRefusedOnBothSidesWithTheHostsFileName) {
     EXPECT_NE(host.Session.EndMessage().find("another cartridge"), std::string::npos);
 }
 
+TEST_F(NetplayGame, AJoinerOfAnotherNetplayVersionIsRefusedWithTheReason) {
+    Side host(Network.Endpoint(HostNumber), Config(NetplayRole::Host), 1);
+    HelloPayload hello;
+    hello.Version = NetPacket::NetplayVersion + 1;
+    hello.Cartridge = Sha256Of(Console::CartridgeImage());
+    std::vector<uint8_t> bytes;
+    WriteHello(bytes, 99, hello);
+    FakeTransport& joiner = Network.Endpoint(JoinerNumber);
+    joiner.Send(FakeNetwork::AddressOf(HostNumber), bytes);
+    host.Tick(Clock.Micros(), true);
+    EXPECT_EQ(host.Session.Ending(), NetplayEnding::Refused);
+    EXPECT_EQ(host.Session.EndMessage(), "A player with another version of the netplay was refused.");
+    std::array<uint8_t, NetPacket::MostBytes> answer{};
+    NetAddress from;
+    const auto size = joiner.Receive(answer, from);
+    ASSERT_TRUE(size.has_value());
+    Packet refusal;
+    ASSERT_EQ(ReadPacket(std::span<const uint8_t>(answer).first(*size), {99}, refusal), PacketFault::None);
+    EXPECT_EQ(refusal.Type, PacketType::Refuse);
+    EXPECT_EQ(refusal.Refuse.Reason, RefuseReason::OtherVersion);
+    EXPECT_EQ(refusal.Refuse.HostCartridgeName, "mixing.bin");
+}
+
 TEST_F(NetplayGame, APeerThatVanishesEndsTheGameAfterThreeSeconds) {
     Side host(Network.Endpoint(HostNumber), Config(NetplayRole::Host), 1);
     Side joiner(Network.Endpoint(JoinerNumber), Config(NetplayRole::Join), 2);

@@ -14,6 +14,12 @@
 //      its ChangedRows cover every row the Tick changed, rollbacks included.
 //   4. Until Phase() is Ended: then EndMessage() says why (refused, lost, ended by the other
 //      player, the consoles differ) and Ending() how.
+// The session owns the console while it lives: the host's machine is saved when a joiner is
+// accepted, the joiner's replaced by that state, and from then on only Tick runs frames, restores
+// and saves the machine. A caller therefore refuses rewind, state loads and fast-forward during
+// netplay; a state save (Console::SaveState between Ticks) is harmless. SetPaused pauses both
+// sides (PausedByPeer on the other), End ends both; WaitingSince tells how long a due frame has
+// waited for the other player (a note after half a second).
 //
 // Phases: Connecting (the joiner says Hello every 100 ms, the host waits for one), Transfer (the
 // host sends its state in chunks, the joiner acknowledges them; resent every 100 ms until all are
