@@ -1,6 +1,6 @@
 // Two tenbrook-headless processes playing one netplay game over UDP on 127.0.0.1, each side with
 // its own key script, with and without the faults of a bad connection: both sides end with the
-// same RAM, picture and recording, and a local replay of the recording gives them again. A
+// same RAM, picture, sound and recording, and a local replay of the recording gives them again. A
 // joiner with another cartridge is refused on both sides; a side whose peer vanishes ends.
 #include "tests/test_headless_support.h"
 
@@ -123,7 +123,8 @@ TEST_P(NetplayProcesses, BothSidesAndTheReplayAgree) {
     const Match& match = GetParam();
     const std::string frames = "3000";
     auto sideArgs = [&](const std::string& name, std::vector<std::string> keys) {
-        std::vector<std::string> args = {"--frames", frames, "--ram", "--png", File(name + ".png"), "--record", File(name + ".rec")};
+        std::vector<std::string> args = {"--frames", frames, "--ram", "--png", File(name + ".png"), "--record",
+                                         File(name + ".rec"), "--wav", File(name + ".wav"), "--sound", "stream"};
         if (match.Faults) args.insert(args.end(), {"--net-faults", std::string(match.Faults) + ",seed=" + std::to_string(name.size())});
         args.insert(args.end(), keys.begin(), keys.end());
         return args;
@@ -137,8 +138,8 @@ TEST_P(NetplayProcesses, BothSidesAndTheReplayAgree) {
              sideArgs("joiner", Keys({"left", "space", "right", "down"}, 53, 3000)));
     ASSERT_EQ(host.Status, 0) << host.Err;
     ASSERT_EQ(joiner.Status, 0) << joiner.Err;
-    const Result replay = Run({Cart(match.Cartridge), "--frames", frames, "--ram", "--png", File("replay.png"), "--replay",
-                               File("joiner.rec")});
+    const Result replay = Run({Cart(match.Cartridge), "--frames", frames, "--ram", "--png", File("replay.png"), "--wav",
+                               File("replay.wav"), "--sound", "stream", "--replay", File("joiner.rec")});
     ASSERT_EQ(replay.Status, 0) << replay.Err;
     const auto hostLines = Result{0, host.Out, ""}.OutLines();
     const auto joinerLines = Result{0, joiner.Out, ""}.OutLines();
@@ -150,6 +151,9 @@ TEST_P(NetplayProcesses, BothSidesAndTheReplayAgree) {
     EXPECT_EQ(ReadFile(File("host.png")), ReadFile(File("joiner.png")));
     EXPECT_EQ(ReadFile(File("host.png")), ReadFile(File("replay.png")));
     EXPECT_EQ(ReadFile(File("host.rec")), ReadFile(File("joiner.rec")));
+    // The confirmed frames' sound, rollbacks or not, is the replay's.
+    EXPECT_EQ(ReadFile(File("host.wav")), ReadFile(File("joiner.wav")));
+    EXPECT_EQ(ReadFile(File("host.wav")), ReadFile(File("replay.wav")));
     // Both players' inputs are in it: the joiner's left arrow is the right joystick's left.
     EXPECT_NE(ReadFile(File("host.rec")).find(" fb 3f 80 80"), std::string::npos) << ReadFile(File("host.rec"));
     EXPECT_FALSE(fs::exists(File("host.rec.state"))); // the game began from the reset console
