@@ -200,9 +200,7 @@ void NetplaySession::Handle(const Packet& packet, const NetAddress& from, uint64
                    refuse.Reason == RefuseReason::OtherCartridge
                        ? "The host runs another cartridge (" + refuse.HostCartridgeName +
                              "): both players need the same cartridge image."
-                   : refuse.Reason == RefuseReason::OtherVersion
-                       ? std::string("The host runs another version of the netplay: both players need the same.")
-                       : std::string("The host is busy with another player."));
+                       : std::string("The host runs another version of the netplay: both players need the same."));
             return;
         }
         break;

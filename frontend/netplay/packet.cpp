@@ -92,7 +92,7 @@ PacketFault ReadRefuse(Reader& in, Packet& packet) {
     const uint8_t reason = in.U8();
     const uint8_t length = in.U8();
     if (in.Left() != length) return PacketFault::BadLength;
-    if (reason < static_cast<uint8_t>(RefuseReason::OtherCartridge) || reason > static_cast<uint8_t>(RefuseReason::Busy) ||
+    if (reason < static_cast<uint8_t>(RefuseReason::OtherCartridge) || reason > static_cast<uint8_t>(RefuseReason::OtherVersion) ||
         length > MostNameBytes)
         return PacketFault::BadField;
     packet.Refuse.Reason = static_cast<RefuseReason>(reason);

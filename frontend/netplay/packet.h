@@ -55,7 +55,7 @@ inline constexpr uint8_t MostInputDelay = 4;
 
 enum class PacketType : uint8_t { Hello = 1, Refuse, StateChunk, StateAck, Input };
 
-enum class RefuseReason : uint8_t { OtherCartridge = 1, OtherVersion, Busy };
+enum class RefuseReason : uint8_t { OtherCartridge = 1, OtherVersion };
 
 // One player's input of one frame: a joystick (bits 0-3: right, left, down, up as SWCHA's low
 // nibble has them, 1 released; bit 7 the fire button as INPT4/INPT5, 1 released) and, from the
