@@ -17,7 +17,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # Fuzzing: every target for a bounded time in their own clang tree (front end and benchmarks off).
 cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DTENBROOK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
   -DTENBROOK_FRONTEND=OFF -DTENBROOK_BENCH=OFF -DTENBROOK_WERROR=ON >/dev/null
-cmake --build "$top/build-fuzz" --target fuzz_load fuzz_run fuzz_state fuzz_recording fuzz_corpus
+cmake --build "$top/build-fuzz" --target fuzz_load fuzz_run fuzz_state fuzz_recording fuzz_netplay fuzz_corpus
 "$top/tests/fuzz/run.sh" "$top/build-fuzz" "${TENBROOK_FUZZ_SECONDS:-60}"
 
 # Long runs: 100,000 frames of each long-run cartridge in the sanitizer tree, memory compared.

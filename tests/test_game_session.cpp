@@ -647,6 +647,30 @@ TEST_F(GameSessionTime, ARecordingOfAnotherCartridgeIsRefused) {
     EXPECT_FALSE(Session.IsReplaying());
 }
 
+// A recording of a game that began from a state (a netplay game joined while it ran) has the
+// state beside it: the session's replay and the runner's load it first.
+TEST_F(GameSessionTime, ARecordingWithAStateBesideItReplaysFromThatState) {
+    const std::string runner = "'" TENBROOK_BINARY_DIR "/tools/tenbrook-headless' '" TENBROOK_CARTRIDGE_DIR "/game.bin'";
+    const fs::path recording = Dir / "joined.rec", start = Dir / "joined.rec.state";
+    const auto run = [&](const std::string& args) {
+        const fs::path out = Dir / "out";
+        EXPECT_EQ(std::system((runner + " " + args + " >'" + out.string() + "' 2>&1").c_str()), 0) << args;
+        std::ifstream in(out);
+        std::string ram;
+        std::getline(in, ram);
+        return ram;
+    };
+    run("--frames 40 --key 3:down:f1 --key 5:up:f1 --key 8:down:right --save-state '" + start.string() + "'");
+    const std::string recordedRam = run("--frames 30 --ram --load-state '" + start.string() +
+                                        "' --key 4:down:left --key 20:up:left --record '" + recording.string() + "'");
+    EXPECT_EQ(run("--frames 30 --ram --replay '" + recording.string() + "'"), recordedRam);
+    Session.ReplayFile = recording.string();
+    Steps({{31, [&] { Session.RequestStop(); }}});
+    ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));
+    EXPECT_TRUE(Windows.Messages.empty());
+    EXPECT_EQ(RamHex(), recordedRam);
+}
+
 // A state saved by the player after 40 frames of keys, loaded by the runner, goes on as the
 // runner's straight run with the same keys: RAM, picture and sound.
 TEST_F(GameSessionTime, AStateSavedByThePlayerGoesOnInTheRunnerAsTheStraightRun) {

@@ -12,6 +12,7 @@
 
 #include "core/machine.h"
 #include "tests/fuzz/harness.h"
+#include "tests/fuzz/netplay_harness.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ TEST_F(FuzzReplay, StateSeedsRestoreAndTheOutOfBandNibblesAreRefused) {
     std::fill_n(nibbles.begin() + NibblesOffset, Nibbles, uint8_t{0x0F});
     fuzz::MakeStateHeadersRight(std::span<uint8_t, StateFileFormat::Size>(nibbles.data(), StateFileFormat::Size));
     EXPECT_EQ(RestoreStateFile(nibbles, LoadedCartridge()), StateRefusal::None);
+}
+
+TEST_F(FuzzReplay, NetplayPacketsAreReadSoundly) {
+    ReplayFolders(fuzz::RunPacketInput, {"corpus/netplay", "regressions/netplay"});
 }
 
 // The committed seeds start the fuzzers at every scheme the loader chooses by size and byte sum,

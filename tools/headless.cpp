@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "frontend/input/input_source.h"
 #include "frontend/input/key_map.h"
 #include "frontend/session/frame_step.h"
+#include "tools/headless_netplay.h"
 #include "tools/headless_options.h"
 #include "tools/headless_outputs.h"
 
@@ -147,6 +149,12 @@ int Run(int argc, char** argv, int& failure) {
     HeadlessOptions options;
     if (const std::optional<int> done = ParseArguments(argc, argv, options)) return *done;
     failure = ExitLoadFailed;
+    // A recording made from a game under way has that game's state beside it.
+    if (!options.ReplayFile.empty() && options.LoadStateFile.empty()) {
+        std::error_code ignored;
+        if (const std::string beside = options.ReplayFile + ".state"; std::filesystem::exists(beside, ignored))
+            options.LoadStateFile = beside;
+    }
     // The state and the recording are checked before any output file is made: a refused one
     // leaves none behind.
     Recording replayed;
@@ -156,6 +164,16 @@ int Run(int argc, char** argv, int& failure) {
     failure = ExitOutputFailed;
     HeadlessOutputs outputs(options);
     if (!outputs.Open()) return ExitOutputFailed;
+    if (options.Netplay()) {
+        const NetplayRunReport net = RunNetplay(options, outputs, Surface);
+        if (net.Status != ExitDone) return net.Status;
+        if (!outputs.Finish(Surface)) return ExitOutputFailed;
+        if (options.PrintRam) PrintRam();
+        std::printf("frames=%u status=%d lines=%d fps=%.1f rollbacks=%llu max_rollback=%u waits=%llu\n", options.Frames,
+                    net.LastStatus, net.Lines, options.Frames / net.Seconds, static_cast<unsigned long long>(net.FramesRerun),
+                    net.DeepestRollback, static_cast<unsigned long long>(net.FramesWaited));
+        return ExitDone;
+    }
     const RunReport report = RunFrames(options, replayed, outputs);
     if (!report.Written || !outputs.Finish(Surface)) return ExitOutputFailed;
     Report(options, report);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "frontend/input/console_inputs.h"
+#include "frontend/netplay/udp_transport.h"
 #include "frontend/options/text_builder.h"
 #include "tenbrook/timing.h"
 
@@ -15,6 +16,8 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
     text.Add("usage: tenbrook-headless CARTRIDGE [--frames N] [--png FILE] [--wav FILE] [--sound stream|loop]\n"
              "                         [--ram] [--key F:down:K] [--key F:up:K] ...\n"
              "                         [--save-state FILE] [--load-state FILE] [--record FILE] [--replay FILE]\n"
+             "                         [--host [ADDRESS:]PORT | --join HOST[:PORT]] [--input-delay N]\n"
+             "                         [--pace console] [--net-faults delay=MS,jitter=MS,loss=PERCENT,seed=S]\n"
              "       tenbrook-headless --help\n"
              "  --frames N    frames to run back to back (default 60, at most 4294967295)\n"
              "  --png FILE    surface after the last frame as a 320 x 300 RGB PNG\n"
@@ -46,9 +49,23 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
              "  --load-state FILE  a state loaded after the cartridge, before the first frame (frames\n"
              "                     count from there)\n"
              "  --record FILE      the inputs of every frame run, as a recording\n"
-             "  --replay FILE      a recording's inputs for the frames run, in place of --key\n"
+             "  --replay FILE      a recording's inputs for the frames run, in place of --key; a state\n"
+             "                     beside it (FILE.state) is loaded first\n"
+             "  --host [ADDRESS:]PORT\n"
+             "                one side of a netplay game: waits for the other player on UDP PORT (0: one\n"
+             "                the system picks, told on standard error) and plays the left joystick and\n"
+             "                the switches; runs until frame N is confirmed on both sides\n"
+             "  --join HOST[:PORT]\n"
+             "                the other side: plays the right joystick with the keys of the left one\n"
+             "                (port 23600 unless given)\n"
+             "  --input-delay N    netplay input delay in frames, 0 to 4 (default 1; the host's counts)\n"
+             "  --pace console     netplay frames at the console's rate (else as fast as the peer allows)\n"
+             "  --net-faults delay=MS,jitter=MS,loss=PERCENT,seed=S\n"
+             "                delays and drops the netplay packets this side sends\n"
              "  -h, --help    print this text and exit\n"
              "The last output line is: frames=N status=S lines=L fps=R\n"
+             "  (netplay adds: rollbacks=R max_rollback=M waits=W, frames run again, the deepest\n"
+             "  rollback and frames that waited for the other player)\n"
              "  N  frames run\n"
              "  S  how the last frame ended:\n"
              "       0  it ran all ");
@@ -59,6 +76,7 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
              "  L  lines the last frame drew before it ended\n"
              "  R  frames emulated per second of run time\n"
              "Exit status: 0 done or help shown, 1 cartridge, state or recording refused or not read,\n"
+             "             or the netplay game refused, lost or never joined (within 10 s),\n"
              "             2 bad arguments, 3 PNG, WAV, state or recording file not written.\n");
 }
 
@@ -117,8 +135,9 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
                                   : arg == "--record"     ? &options.RecordFile
                                   : arg == "--replay"     ? &options.ReplayFile
                                                           : nullptr;
-        const bool takesValue =
-            arg == "--frames" || arg == "--png" || arg == "--wav" || arg == "--key" || arg == "--sound" || file != nullptr;
+        const bool takesValue = arg == "--frames" || arg == "--png" || arg == "--wav" || arg == "--key" ||
+                                arg == "--sound" || arg == "--host" || arg == "--join" || arg == "--input-delay" ||
+                                arg == "--pace" || arg == "--net-faults" || file != nullptr;
         if (takesValue && i + 1 >= argc) {
             error = std::string(arg) + " needs a value";
             return false;
@@ -158,6 +177,44 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
                 return false;
             }
             options.SoundStream = value == "stream";
+        } else if (arg == "--host" || arg == "--join") {
+            const std::string value = argv[++i];
+            const bool bare = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+            std::string host;
+            if (arg == "--host" && bare) {
+                uint32_t port = 0;
+                const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+                if (ec != std::errc() || end != value.data() + value.size() || port > 65535) {
+                    error = "--host needs a port from 0 to 65535, not '" + value + "'";
+                    return false;
+                }
+                options.NetPort = static_cast<uint16_t>(port);
+            } else if (!SplitHostPort(value, DefaultNetplayPort, host, options.NetPort, error)) {
+                error = std::string(arg) + ": " + error;
+                return false;
+            }
+            if (arg == "--host") {
+                options.NetHost = true;
+                options.NetBind = bare ? std::string() : host;
+            } else {
+                options.NetJoin = host;
+            }
+        } else if (arg == "--input-delay") {
+            const std::string_view value = argv[++i];
+            if (value.size() != 1 || value[0] < '0' || value[0] > '4') {
+                error = "--input-delay needs a number of frames from 0 to 4, not '" + std::string(value) + "'";
+                return false;
+            }
+            options.InputDelay = static_cast<uint8_t>(value[0] - '0');
+        } else if (arg == "--pace") {
+            const std::string_view value = argv[++i];
+            if (value != "console") {
+                error = "--pace needs console, not '" + std::string(value) + "'";
+                return false;
+            }
+            options.PaceConsole = true;
+        } else if (arg == "--net-faults") {
+            if (!ParseLinkFaults(argv[++i], options.NetFaults, error)) return false;
         } else if (arg == "--ram") {
             options.PrintRam = true;
         } else if (arg == "--key") {
@@ -185,6 +242,18 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
     }
     if (!options.ReplayFile.empty() && !options.Keys.empty()) {
         error = "--replay takes the inputs from the recording: no --key with it";
+        return false;
+    }
+    if (options.NetHost && !options.NetJoin.empty()) {
+        error = "--host and --join are the two sides of a game: one of them";
+        return false;
+    }
+    if (options.Netplay() && !options.ReplayFile.empty()) {
+        error = "a netplay game takes its inputs from the players: no --replay with it";
+        return false;
+    }
+    if (!options.NetJoin.empty() && !options.LoadStateFile.empty()) {
+        error = "the joiner's game starts from the host's state: no --load-state with --join";
         return false;
     }
     return true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/netplay/fault_schedule.h"
+
 // The most frames (and the last frame a key can name): any count the run's counter holds.
 inline constexpr uint32_t MaxFrames = UINT32_MAX;
 
@@ -27,7 +29,19 @@ struct HeadlessOptions {
     std::string RecordFile;     // empty: the run's inputs are not written
     std::string ReplayFile;     // empty: the inputs come from the --key script
     bool Help = false;          // --help: print the usage, run nothing
+
+    // Netplay: one side of a two-player game over the network.
+    bool NetHost = false;       // --host [ADDRESS:]PORT
+    std::string NetBind;        // the host's address to listen on (empty: every address)
+    std::string NetJoin;        // --join HOST[:PORT]: the host's name or address
+    uint16_t NetPort = 23600;
+    uint8_t InputDelay = 1;     // --input-delay N, 0-4 (the host's is the game's)
+    bool PaceConsole = false;   // --pace console: frames at the console's rate, else as fast as the peer allows
+    LinkFaults NetFaults;       // --net-faults: on the packets this side sends
+    bool Netplay() const { return NetHost || !NetJoin.empty(); }
 };
+
+inline constexpr uint16_t DefaultNetplayPort = 23600;
 
 // Returns false and fills error when the arguments are not usable. Stops at --help, with Help set
 // and the arguments after it unread.

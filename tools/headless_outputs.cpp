@@ -79,6 +79,11 @@ bool HeadlessOutputs::Finish(const HeadlessSurface& surface) {
     if (Wav.IsOpen() && !Wav.Commit(error)) return failed();
     if (State.IsOpen() && !(State.Write(MakeStateFile(LoadedCartridge()), error) && State.Commit(error)))
         return failed();
+    if (Record.IsOpen() && !RecordingStart.empty()) {
+        FileWriter start{"recording's state file"};
+        if (!(start.Open(Options.RecordFile + ".state", error) && start.Write(RecordingStart, error) && start.Commit(error)))
+            return failed();
+    }
     if (Record.IsOpen()) {
         const std::string text = RecordingText(Recorded);
         if (!(Record.Write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error) && Record.Commit(error)))

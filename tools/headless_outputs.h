@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "frontend/display/surface.h"
 #include "frontend/files/recording.h"
@@ -24,6 +25,9 @@ public:
     bool AddSound(std::span<const uint8_t> samples, uint32_t frame);
     // The recording the frames' inputs go into for --record; none without it.
     Recording* RecordingToMake() { return Options.RecordFile.empty() ? nullptr : &Recorded; }
+    // A netplay game that began from a game under way: its start, as a state file, goes beside
+    // the recording (the recording's name with ".state" added), for a replay to load first.
+    void SetRecordingStart(std::vector<uint8_t> stateFile) { RecordingStart = std::move(stateFile); }
     // Writes the picture, completes the sound, the state and the recording, and gives every file
     // its name; false after the message.
     bool Finish(const HeadlessSurface& surface);
@@ -34,6 +38,7 @@ private:
     const HeadlessOptions& Options;
     FileWriter Png{"PNG file"}, Wav{"WAV file"}, State{"state file"}, Record{"recording file"};
     Recording Recorded;
+    std::vector<uint8_t> RecordingStart;
     std::size_t SoundBytes = 0;
     uint8_t StreamBytes[2 * 2 * Console::SamplesPerFrame] = {}; // a frame's stream samples, 16-bit
 };

@@ -53,15 +53,29 @@ CartridgeId LoadedCartridge() {
     return id;
 }
 
-std::vector<uint8_t> MakeStateFile(const CartridgeId& cartridge) {
+namespace {
+
+std::vector<uint8_t> StateFileAround(const CartridgeId& cartridge, std::span<const uint8_t, StateFormat::Size>* state) {
     std::vector<uint8_t> file(Size);
     std::memcpy(file.data(), Magic, sizeof Magic);
     PutLe(file.data() + VersionOffset, Version, 2);
     PutLe(file.data() + CartridgeSizeOffset, cartridge.Size, 4);
     std::copy(cartridge.Hash.begin(), cartridge.Hash.end(), file.begin() + CartridgeHashOffset);
-    Console::SaveStateTo(std::span<uint8_t, StateFormat::Size>(file.data() + StateOffset, StateFormat::Size));
+    const std::span<uint8_t, StateFormat::Size> inFile(file.data() + StateOffset, StateFormat::Size);
+    if (state)
+        std::copy(state->begin(), state->end(), inFile.begin());
+    else
+        Console::SaveStateTo(inFile);
     PutLe(file.data() + ChecksumOffset, StateFormat::Fnv1a64(std::span(file).first(ChecksumOffset)), 8);
     return file;
+}
+
+} // namespace
+
+std::vector<uint8_t> MakeStateFile(const CartridgeId& cartridge) { return StateFileAround(cartridge, nullptr); }
+
+std::vector<uint8_t> MakeStateFileOf(std::span<const uint8_t, StateFormat::Size> state, const CartridgeId& cartridge) {
+    return StateFileAround(cartridge, &state);
 }
 
 StateRefusal CheckStateFile(std::span<const uint8_t> file, const CartridgeId& cartridge) {

@@ -45,6 +45,8 @@ CartridgeId LoadedCartridge();
 
 // The machine's state now, as a file of the cartridge loaded.
 std::vector<uint8_t> MakeStateFile(const CartridgeId& cartridge);
+// A console state kept earlier (Console::SaveState's bytes), as a file of the cartridge.
+std::vector<uint8_t> MakeStateFileOf(std::span<const uint8_t, StateFormat::Size> state, const CartridgeId& cartridge);
 // Why the bytes are not a state of this cartridge, or None.
 StateRefusal CheckStateFile(std::span<const uint8_t> file, const CartridgeId& cartridge);
 // Checks the file and restores its state; a refused file leaves the machine untouched.

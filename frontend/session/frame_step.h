@@ -27,6 +27,21 @@ public:
     // The inputs the frame run last was given.
     const ConsoleInputs& LastInputs() const { return Last; }
 
+    // Where the run is between two frames: the frame count, the stream's carried fraction and
+    // the last inputs. A netplay rollback puts back the position kept before a frame together
+    // with the machine, so the frames run again count and sound as they did the first time.
+    struct Position {
+        uint32_t Count = 0;
+        StreamSampleClock StreamClock;
+        ConsoleInputs Last;
+    };
+    Position Mark() const { return {Count, StreamClock, Last}; }
+    void Resume(const Position& position) {
+        Count = position.Count;
+        StreamClock = position.StreamClock;
+        Last = position.Last;
+    }
+
 private:
     FrameSamples Samples = FrameSamples::LoopingBuffer;
     StreamSampleClock StreamClock;

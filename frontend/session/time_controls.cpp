@@ -1,12 +1,14 @@
 #include "frontend/session/time_controls.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "frontend/files/safe_file.h"
+#include "frontend/files/state_file.h"
 #include "frontend/files/state_folder.h"
 
 namespace {
@@ -42,9 +44,27 @@ void TimeControls::StartRun(const std::string& cartridgeFileName, std::size_t re
         Windows.ShowMessage(("The recording cannot be played: " + error + ".").c_str());
     } else if (Replayed.Cartridge != Cartridge.Hash) {
         Windows.ShowMessage(OtherCartridgeRecording);
-    } else {
+    } else if (LoadReplayStart(replayFile + ".state")) {
         Replayer.emplace(Replayed);
     }
+}
+
+// A recording of a netplay game that began from a game under way has that game's state beside
+// it: the replay starts there. False after the message when it is there and refused.
+bool TimeControls::LoadReplayStart(const std::string& path) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) return true;
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!ReadStateFile(path, file, error)) {
+        Windows.ShowMessage(("The recording cannot be played: " + error + ".").c_str());
+        return false;
+    }
+    if (const StateRefusal refusal = RestoreStateFile(file, Cartridge); refusal != StateRefusal::None) {
+        Windows.ShowMessage((std::string("The recording cannot be played: its state: ") + StateRefusalMessage(refusal)).c_str());
+        return false;
+    }
+    return true;
 }
 
 void TimeControls::EndRun() {

@@ -68,6 +68,7 @@ public:
 private:
     ConsoleFrame RewindOneFrame(uint8_t* const* rowTable);
     bool RefusedWhileRecordingOrReplaying(const char* what);
+    bool LoadReplayStart(const std::string& path);
 
     SessionWindows& Windows;
     RunDisplay& Display;

@@ -10,8 +10,8 @@ tree=$(cd "${1:-$top/build-fuzz}" && pwd)
 seconds=${2:-60}
 bin=$tree/tests/fuzz
 findings=$tree/fuzz-findings
-targets=(load run state recording)
-declare -A max_len=([load]=20000 [run]=16400 [state]=9600 [recording]=4096)
+targets=(load run state recording netplay)
+declare -A max_len=([load]=20000 [run]=16400 [state]=9600 [recording]=4096 [netplay]=1500)
 
 for t in "${targets[@]}"; do
     if [ ! -x "$bin/fuzz_$t" ]; then
