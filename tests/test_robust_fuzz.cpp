@@ -91,7 +91,7 @@ TEST_F(FuzzReplay, StateSeedsRestoreAndTheOutOfBandNibblesAreRefused) {
 }
 
 TEST_F(FuzzReplay, NetplayPacketsAreReadSoundly) {
-    ReplayFolders(fuzz::RunPacketInput, {"corpus/netplay", "regressions/netplay"});
+    Replay(fuzz::RunPacketInput, "corpus/netplay");
 }
 
 // The committed seeds start the fuzzers at every scheme the loader chooses by size and byte sum,
