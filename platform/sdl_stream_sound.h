@@ -1,6 +1,7 @@
 // The player's sound as one stream (--sound stream): each frame's samples, of the frame's own
-// duration, converted to the card's rate by libsamplerate with the ratio nudged from the queue's
-// fill, queued to an SDL device and played in order.
+// duration, through the stream's path (frontend/sound/stream_path.h: the level path, the
+// conversion to the card's rate with the ratio nudged from the queue's fill), queued to an SDL
+// device and played in order.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,8 @@ public:
     // The queue's target: a small latency that a late frame does not empty.
     static constexpr double TargetMilliseconds = 40.0;
 
-    SdlStreamSound();
+    // stereo: channel 0 left and channel 1 right instead of both mixed into both.
+    explicit SdlStreamSound(bool stereo = false);
     ~SdlStreamSound() override;
     SdlStreamSound(const SdlStreamSound&) = delete;
     SdlStreamSound& operator=(const SdlStreamSound&) = delete;
@@ -34,5 +36,6 @@ public:
 private:
     struct Device;
     std::unique_ptr<Device> Device_;
+    bool Stereo_;
     bool Reported_ = false; // the missing device's message was given
 };

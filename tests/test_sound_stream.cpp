@@ -1,11 +1,15 @@
-// The stream's arithmetic and queue: samples per frame at the console's pace, centred levels,
+// The stream's arithmetic and queue: samples per frame at the console's pace, the level path,
 // the queue's start, underrun and stop, and the bounded nudge of the conversion ratio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "frontend/sound/sound_stream.h"
+#include "frontend/sound/stream_levels.h"
+#include "frontend/sound/stream_path.h"
 
 namespace {
 
@@ -38,6 +42,104 @@ TEST(StreamSampleClock, LevelsAreCentredSixteenBitWithSilenceAtZero) {
     EXPECT_EQ(CentredLevel(0), 0);
     EXPECT_EQ(CentredLevel(1), 256);
     EXPECT_EQ(CentredLevel(120), 30720);
+}
+
+// Level bytes, two a sample frame: `count` frames of the levels of channel 0 and channel 1.
+std::vector<uint8_t> Levels(int count, uint8_t channel0, uint8_t channel1) {
+    std::vector<uint8_t> levels(2 * static_cast<std::size_t>(count), channel0);
+    for (std::size_t i = 1; i < levels.size(); i += 2) levels[i] = channel1;
+    return levels;
+}
+
+std::vector<float> Filtered(StreamLevels& path, const std::vector<uint8_t>& levels) {
+    std::vector<float> out(levels.size() / 2 * static_cast<std::size_t>(path.Channels()));
+    path.Filter(levels, out.data());
+    return out;
+}
+
+constexpr float MinusOneDb = 0.891251f;
+
+TEST(StreamLevels, TheMixGoesToBothSpeakersCentredOnZeroBelowMinusOneDb) {
+    StreamLevels mono;
+    // A level held from the start starts at 0 (no step) and stays there.
+    for (float y : Filtered(mono, Levels(100, 120, 120))) ASSERT_EQ(y, 0.0f);
+    // The loudest swing: both channels silent long enough to settle, then both at 120, and back.
+    mono.Reset();
+    Filtered(mono, Levels(11025, 0, 0));
+    const std::vector<float> up = Filtered(mono, Levels(11025, 120, 120));
+    const std::vector<float> down = Filtered(mono, Levels(11025, 0, 0));
+    EXPECT_NEAR(up.front(), StreamLevels::Peak, 1e-4);
+    EXPECT_NEAR(down.front(), -StreamLevels::Peak, 1e-4);
+    for (const auto* half : {&up, &down})
+        for (float y : *half) ASSERT_LE(std::fabs(y), MinusOneDb);
+    // 20 Hz: the step falls to 1/e within 1 / (2 pi 20) s, 88 samples; a held level settles at 0.
+    EXPECT_NEAR(up[88] / up[0], std::exp(-1.0f), 0.01);
+    EXPECT_EQ(up.back(), 0.0f);
+    EXPECT_EQ(down.back(), 0.0f);
+    // A steady square swings around 0: the mean of whole periods is 0.
+    std::vector<uint8_t> square;
+    for (int period = 0; period < 400; ++period)
+        for (int i = 0; i < 12; ++i) {
+            square.push_back(i < 6 ? 120 : 0);
+            square.push_back(0);
+        }
+    const std::vector<float> tone = Filtered(mono, square);
+    double sum = 0;
+    for (std::size_t i = tone.size() - 12 * 100; i < tone.size(); ++i) sum += tone[i];
+    EXPECT_NEAR(sum / (12 * 100), 0.0, 1e-3);
+    EXPECT_NEAR(*std::max_element(tone.end() - 12, tone.end()), StreamLevels::Peak / 4, 0.01); // 120 of 240, centred
+}
+
+TEST(StreamLevels, ChannelsMixAlikeAndStereoKeepsThemApart) {
+    StreamLevels mono, stereo(true);
+    ASSERT_EQ(mono.Channels(), 1);
+    ASSERT_EQ(stereo.Channels(), 2);
+    Filtered(mono, Levels(10, 0, 0));
+    Filtered(stereo, Levels(10, 0, 0));
+    const std::vector<float> left = Filtered(mono, Levels(1, 64, 0));
+    mono.Reset();
+    Filtered(mono, Levels(10, 0, 0));
+    EXPECT_EQ(Filtered(mono, Levels(1, 0, 64)), left); // one speaker: either channel sounds the same
+    const std::vector<float> apart = Filtered(stereo, Levels(1, 64, 0));
+    EXPECT_EQ(apart[0], left[0]); // a level sounds as loud in its own speaker
+    EXPECT_EQ(apart[1], 0.0f);
+    // As PCM for a file: the mix in both channels.
+    mono.Reset();
+    int16_t pcm[2 * 3];
+    const std::vector<uint8_t> levels = {0, 0, 120, 120, 120, 120};
+    mono.FilterPcm(levels, pcm);
+    EXPECT_EQ(pcm[0], 0);
+    EXPECT_EQ(pcm[2], PcmSample(StreamLevels::Peak));
+    EXPECT_EQ(pcm[3], pcm[2]);
+    EXPECT_EQ(PcmSample(1.5f), 32767);
+    EXPECT_EQ(PcmSample(-1.5f), -32767);
+}
+
+// The whole path at the common card rates: the loudest swing after conversion stays below -1 dBFS
+// in both speakers, which carry the same.
+TEST(StreamPath, TheLoudestSwingStaysBelowMinusOneDbAtEveryRate) {
+    for (const uint32_t rate : {11025u, 22050u, 44100u, 48000u, 96000u}) {
+        SCOPED_TRACE(rate);
+        StreamPath path(rate, false);
+        ASSERT_TRUE(path.Ready());
+        path.Start();
+        int peak = 0;
+        std::size_t frames = 0;
+        bool alike = true;
+        for (int frame = 0; frame < 120; ++frame) {
+            const uint8_t level = (frame / 20) % 2 ? 120 : 0; // a third of a second each
+            const std::span<const int16_t> pcm = path.Convert(Levels(184, level, level), 40, 40);
+            for (std::size_t i = 0; i < pcm.size(); i += 2) {
+                peak = std::max({peak, std::abs(int{pcm[i]}), std::abs(int{pcm[i + 1]})});
+                alike &= pcm[i] == pcm[i + 1];
+            }
+            frames += pcm.size() / 2;
+        }
+        EXPECT_TRUE(alike);
+        EXPECT_LE(peak, static_cast<int>(MinusOneDb * 32767));
+        EXPECT_GE(peak, static_cast<int>(0.85 * 32767));
+        EXPECT_NEAR(static_cast<double>(frames), 120.0 * 184 * rate / 11025, 0.01 * 120 * 184 * rate / 11025);
+    }
 }
 
 std::vector<int16_t> Frames(int count, int16_t level) { return std::vector<int16_t>(2 * static_cast<std::size_t>(count), level); }

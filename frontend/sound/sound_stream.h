@@ -82,6 +82,8 @@ public:
 
     explicit StreamRateControl(double targetMilliseconds) : Target_(targetMilliseconds) {}
     void Reset() { Smoothed_ = -1.0; }
+    // The queue's target moves after an underrun and back (StreamQueue::Target).
+    void SetTarget(double targetMilliseconds) { Target_ = targetMilliseconds; }
     double Factor(double queuedMilliseconds);
 
 private:

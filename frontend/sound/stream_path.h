@@ -1,0 +1,37 @@
+// The stream from a frame's levels to the card: the level path (stream_levels.h), the conversion
+// to the card's rate with the ratio nudged from the queue's fill (stream_converter.h,
+// StreamRateControl) and 16-bit stereo sample frames for the queue. Toolkit-free; the player's
+// SDL device and the benchmark run it, the tests on a clock of their own. Its buffers are
+// allocated once.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "frontend/sound/sound_stream.h"
+#include "frontend/sound/stream_converter.h"
+#include "frontend/sound/stream_levels.h"
+
+class StreamPath {
+public:
+    StreamPath(uint32_t cardRate, bool stereo, StreamConverter::Kind kind = StreamConverter::Chosen);
+
+    bool Ready() const { return Converter_.Ready(); }
+    uint32_t CardRate() const { return CardRate_; }
+    // A new start of sound: the filter, the converter and the rate control start afresh.
+    void Start();
+    // One frame's levels (two bytes a sample frame, at most a looping buffer's 270) at the card's
+    // rate, stereo: valid until the next call. queued and target: the queue's fill and its target
+    // now, in milliseconds.
+    std::span<const int16_t> Convert(std::span<const uint8_t> levels, double queuedMilliseconds, double targetMilliseconds);
+
+private:
+    uint32_t CardRate_;
+    double NominalRatio_;
+    StreamLevels Levels_;
+    StreamConverter Converter_;
+    StreamRateControl Control_;
+    std::vector<float> In_, Out_;
+    std::vector<int16_t> Pcm_;
+};
