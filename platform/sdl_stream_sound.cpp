@@ -73,7 +73,7 @@ SoundCreated SdlStreamSound::Create() {
     if (Device_) { // a new run: nothing queued, no underrun yet
         SDL_LockAudioDevice(Device_->Id);
         Device_->Queue->Stop();
-        Device_->Queue->ResetUnderruns();
+        Device_->Queue->ResetCounts();
         SDL_UnlockAudioDevice(Device_->Id);
         return {true};
     }
@@ -110,9 +110,10 @@ const char* SdlStreamSound::Submit(std::span<const uint8_t> samples) {
     SDL_LockAudioDevice(device.Id);
     const double rate = device.Queue->Rate();
     const double queued = 1000.0 * device.Queue->Queued() / rate, target = 1000.0 * device.Queue->Target() / rate;
+    const bool filling = device.Queue->Filling();
     SDL_UnlockAudioDevice(device.Id);
 
-    const std::span<const int16_t> pcm = device.Path->Convert(samples, queued, target);
+    const std::span<const int16_t> pcm = device.Path->Convert(samples, queued, target, filling);
     SDL_LockAudioDevice(device.Id);
     device.Queue->Push(pcm);
     SDL_UnlockAudioDevice(device.Id);
@@ -126,6 +127,7 @@ bool SdlStreamSound::Stats(SoundStats& stats) const {
     SDL_LockAudioDevice(Device_->Id);
     stats.QueuedMilliseconds = static_cast<int>(1000 * uint64_t{Device_->Queue->Queued()} / Device_->Queue->Rate());
     stats.Underruns = Device_->Queue->Underruns();
+    stats.Skips = Device_->Queue->Skips();
     SDL_UnlockAudioDevice(Device_->Id);
     return true;
 }

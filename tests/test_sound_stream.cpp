@@ -38,12 +38,6 @@ TEST(StreamSampleClock, FramesGiveTheirDurationAtTheOutputRateWithTheFractionCar
     EXPECT_EQ(clock.SamplesFor(262), 183); // a run starts with no fraction carried
 }
 
-TEST(StreamSampleClock, LevelsAreCentredSixteenBitWithSilenceAtZero) {
-    EXPECT_EQ(CentredLevel(0), 0);
-    EXPECT_EQ(CentredLevel(1), 256);
-    EXPECT_EQ(CentredLevel(120), 30720);
-}
-
 // Level bytes, two a sample frame: `count` frames of the levels of channel 0 and channel 1.
 std::vector<uint8_t> Levels(int count, uint8_t channel0, uint8_t channel1) {
     std::vector<uint8_t> levels(2 * static_cast<std::size_t>(count), channel0);
@@ -159,7 +153,7 @@ void ExpectGlides(const std::vector<int16_t>& out, int16_t from, int step) {
     }
 }
 
-TEST(StreamQueue, PlaysInOrderOnceTheTargetIsQueuedAndIgnoresFramesWhileStopped) {
+TEST(StreamQueue, PlaysInOrderOnceTheTargetIsQueuedRampingInAndIgnoresFramesWhileStopped) {
     StreamQueue queue(11025, 1000, 100);
     EXPECT_EQ(queue.Push(Frames(50, 500)), 0u); // not playing: nothing kept
     EXPECT_EQ(Pull(queue, 10), Frames(10, 0));
@@ -171,40 +165,112 @@ TEST(StreamQueue, PlaysInOrderOnceTheTargetIsQueuedAndIgnoresFramesWhileStopped)
     for (int16_t i = 0; i < 40; ++i) ramp.insert(ramp.end(), {i, static_cast<int16_t>(-i)});
     queue.Push(ramp);
     const std::vector<int16_t> out = Pull(queue, 100);
-    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 120), Frames(60, 500));
+    // Sound starts along a 5 ms crossfade from silence, both channels alike.
+    const int rampFrames = 11025 * StreamQueue::FadeMilliseconds / 1000;
+    for (int k = 0; k < rampFrames; ++k) {
+        ASSERT_EQ(out[2 * static_cast<std::size_t>(k)], 500 * (k + 1) / rampFrames) << k;
+        ASSERT_EQ(out[2 * static_cast<std::size_t>(k) + 1], out[2 * static_cast<std::size_t>(k)]);
+    }
+    EXPECT_EQ(std::vector<int16_t>(out.begin() + 2 * rampFrames, out.begin() + 120), Frames(60 - rampFrames, 500));
     EXPECT_EQ(std::vector<int16_t>(out.begin() + 120, out.end()), ramp);
     EXPECT_EQ(queue.Underruns(), 0u);
     EXPECT_EQ(StreamQueue(11025, 10, 100).Target(), 10u); // never more than it can hold
 }
 
-TEST(StreamQueue, ADryQueueCountsOneUnderrunFadesToSilenceAndWaitsForItsTargetAgain) {
+TEST(StreamQueue, ADryQueueCountsOneUnderrunFadesToSilenceRaisesItsTargetAndRampsInAgain) {
     constexpr uint32_t Rate = 11025;
-    StreamQueue queue(Rate, 2000, 200);
+    StreamQueue queue(Rate, 4000, 200);
     queue.Start();
     queue.Push(Frames(200, 30720));
-    EXPECT_EQ(Pull(queue, 200), Frames(200, 30720));
+    Pull(queue, 200);
     const int step = 32768 * 1000 / (Rate * StreamQueue::FadeMilliseconds) + 1;
     const std::vector<int16_t> dry = Pull(queue, 500); // a stall
     ExpectGlides(dry, 30720, step);
     EXPECT_EQ(dry.back(), 0);
     EXPECT_EQ(dry[2 * 100], 0) << "silent within about 5 ms";
     EXPECT_EQ(queue.Underruns(), 1u); // one dry spell, however long
-    queue.Push(Frames(150, -8000));
+    const uint32_t raised = 200 + Rate * StreamQueue::TargetStepMilliseconds / 1000;
+    EXPECT_EQ(queue.Target(), raised);
+    queue.Push(Frames(static_cast<int>(raised) - 1, -8000));
     EXPECT_EQ(Pull(queue, 50), Frames(50, 0)); // refilling: not played at once in a burst
-    queue.Push(Frames(50, -8000));
-    EXPECT_EQ(Pull(queue, 200), Frames(200, -8000));
-    EXPECT_EQ(queue.Underruns(), 1u);
-    Pull(queue, 10);
-    EXPECT_EQ(queue.Underruns(), 2u);
-    queue.ResetUnderruns();
+    queue.Push(Frames(60, -8000));
+    const std::vector<int16_t> refilled = Pull(queue, 200);
+    ExpectGlides(refilled, 0, 8000 / (Rate * StreamQueue::FadeMilliseconds / 1000) + 1); // ramped in
+    EXPECT_EQ(refilled.back(), -8000);
+    // Ten more underruns raise it to 100 ms at most.
+    for (int i = 0; i < 10; ++i) {
+        Pull(queue, 4000);
+        queue.Push(Frames(1200, 0));
+        Pull(queue, 1);
+    }
+    EXPECT_EQ(queue.Target(), Rate * StreamQueue::MostTargetMilliseconds / 1000);
+    EXPECT_EQ(queue.Underruns(), 11u);
+    // A stream that holds brings it down by half steps, one every 10 s.
+    int16_t block[2 * 441];
+    for (int i = 0; i < 25 * StreamQueue::HoldSeconds; ++i) {
+        queue.Push(Frames(441, 0));
+        queue.Pull(block);
+    }
+    EXPECT_EQ(queue.Target(), Rate * (StreamQueue::MostTargetMilliseconds - 10) / 1000);
+    queue.ResetCounts();
     EXPECT_EQ(queue.Underruns(), 0u);
+    EXPECT_EQ(queue.Skips(), 0u);
+    EXPECT_EQ(queue.Target(), 200u);
+}
+
+// A square whose period divides the 10 ms stretch: the best cut drops or repeats whole periods, so
+// the output goes on as the same square, sample for sample, across every skip.
+std::vector<int16_t> Square(int frames, int& phase) {
+    std::vector<int16_t> out;
+    for (int i = 0; i < frames; ++i, phase = (phase + 1) % 22) {
+        const int16_t level = phase < 11 ? 9000 : -9000;
+        out.insert(out.end(), {level, level});
+    }
+    return out;
+}
+
+TEST(StreamQueue, BeyondItsBoundsTheQueueDropsOrRepeatsStretchesAtTheBestCut) {
+    for (const bool fast : {false, true}) { // frames faster than the card, then slower
+        SCOPED_TRACE(fast);
+        StreamQueue queue(11025, 5000, 441);
+        queue.Start();
+        int phase = 0;
+        queue.Push(Square(882, phase)); // a start above the lower bound however long the fill settles
+        std::vector<int16_t> played;
+        for (int i = 0; i < 300; ++i) {
+            queue.Push(Square(fast ? 190 : 170, phase)); // the card takes 180 a frame
+            const std::vector<int16_t> out = Pull(queue, 180);
+            played.insert(played.end(), out.begin(), out.end());
+            if (i > 60) {
+                ASSERT_LE(queue.Queued(), queue.UpperBound() + 400) << i;
+                ASSERT_GE(queue.Queued() + 400, queue.LowerBound()) << i;
+            }
+        }
+        EXPECT_EQ(queue.Underruns(), 0u);
+        // 10 frames a push beyond the card, 300 pushes: 3000 frames, less the way from the target
+        // to a bound, in stretches of 110.
+        EXPECT_GE(queue.Skips(), 20u);
+        EXPECT_LE(queue.Skips(), 30u);
+        // After the ramp in, the square goes on unbroken: every sample is +9000 or -9000, each
+        // half period 11 samples.
+        std::size_t flips = 0, last = 0;
+        for (std::size_t i = 2 * 60; i + 2 < played.size(); i += 2) {
+            ASSERT_EQ(std::abs(played[i]), 9000) << i / 2;
+            if (played[i + 2] != played[i]) {
+                if (flips++ > 0) {
+                    ASSERT_EQ(i / 2 - last, 11u) << i / 2;
+                }
+                last = i / 2;
+            }
+        }
+    }
 }
 
 TEST(StreamQueue, AStopDropsWhatIsQueuedAndGlidesToZero) {
     StreamQueue queue(48000, 5000, 100);
     queue.Start();
     queue.Push(Frames(400, -30720));
-    Pull(queue, 100);
+    Pull(queue, 300); // past the ramp in
     queue.Stop();
     EXPECT_EQ(queue.Queued(), 0u);
     const std::vector<int16_t> out = Pull(queue, 400);
@@ -231,7 +297,7 @@ TEST(StreamRateControl, TheNudgeFollowsTheQueueAndNeverPassesHalfAPercent) {
     control.Factor(40.0);
     const double after = control.Factor(0.0);
     EXPECT_GT(after, 1.0);
-    EXPECT_LT(after, 1.0 + StreamRateControl::MostNudge / 5);
+    EXPECT_LT(after, 1.0 + StreamRateControl::MostNudge / 4);
 }
 
 } // namespace

@@ -10,10 +10,12 @@
 
 #include "frontend/session/frame_pacing.h"
 
-// What a streaming sound output reports once a second: its queue and its underruns this run.
+// What a streaming sound output reports once a second: its queue, its underruns this run and
+// the short stretches it dropped or repeated to hold its delay.
 struct SoundStats {
     int QueuedMilliseconds = 0;
     uint32_t Underruns = 0;
+    uint32_t Skips = 0;
 };
 
 // What making a sound output gave: whether it plays, and the message the user is to see (nullptr

@@ -21,13 +21,15 @@ void StreamPath::Start() {
     Control_.Reset();
 }
 
-std::span<const int16_t> StreamPath::Convert(std::span<const uint8_t> levels, double queuedMilliseconds, double targetMilliseconds) {
+std::span<const int16_t> StreamPath::Convert(std::span<const uint8_t> levels, double queuedMilliseconds, double targetMilliseconds,
+                                             bool filling) {
     const std::size_t frames = std::min<std::size_t>(levels.size() / 2, Timing::SamplesPerFrame);
     if (frames == 0) return {};
     const auto channels = static_cast<std::size_t>(Levels_.Channels());
     Levels_.Filter(levels.first(2 * frames), In_.data());
     Control_.SetTarget(targetMilliseconds);
-    const double ratio = NominalRatio_ * Control_.Factor(queuedMilliseconds);
+    if (filling) Control_.Reset();
+    const double ratio = NominalRatio_ * (filling ? 1.0 : Control_.Factor(queuedMilliseconds));
     const std::size_t produced = Converter_.Convert(std::span<const float>(In_.data(), frames * channels), Out_, ratio);
     int16_t* pcm = Pcm_.data();
     if (channels == 1) {

@@ -23,8 +23,10 @@ public:
     void Start();
     // One frame's levels (two bytes a sample frame, at most a looping buffer's 270) at the card's
     // rate, stereo: valid until the next call. queued and target: the queue's fill and its target
-    // now, in milliseconds.
-    std::span<const int16_t> Convert(std::span<const uint8_t> levels, double queuedMilliseconds, double targetMilliseconds);
+    // now, in milliseconds; filling: the queue waits for its target, which the ratio then leaves
+    // alone (a queue short of its target by design is no drift).
+    std::span<const int16_t> Convert(std::span<const uint8_t> levels, double queuedMilliseconds, double targetMilliseconds,
+                                     bool filling = false);
 
 private:
     uint32_t CardRate_;
