@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "frontend/sound/linear_converter.h"
 #include "frontend/sound/sound_stream.h"
 #include "frontend/sound/stream_levels.h"
 #include "frontend/sound/stream_path.h"
@@ -107,6 +108,42 @@ TEST(StreamLevels, ChannelsMixAlikeAndStereoKeepsThemApart) {
     EXPECT_EQ(pcm[3], pcm[2]);
     EXPECT_EQ(PcmSample(1.5f), 32767);
     EXPECT_EQ(PcmSample(-1.5f), -32767);
+}
+
+// The stream's converter: a rising line of samples, cut into frames of 183 and 184, comes out as
+// one line at every ratio (no sample lost or repeated where calls meet, no overshoot), as many
+// frames as the ratio gives, and the mono mix in both channels.
+TEST(LinearConverter, LinesAcrossCallsGiveTheRatiosCountWithoutASeam) {
+    for (const double ratio : {1.0, 1.005, 0.995, 44100.0 / 11025, 48000.0 / 11025, 0.5}) {
+        SCOPED_TRACE(ratio);
+        LinearConverter converter(1, 270);
+        std::vector<int16_t> out(2 * 1400);
+        std::vector<int16_t> line;
+        int16_t next = -30000;
+        std::size_t inFrames = 0;
+        for (int call = 0; call < 300; ++call) {
+            std::vector<int16_t> in(call % 3 ? 184 : 183);
+            for (int16_t& v : in) v = next++;
+            inFrames += in.size();
+            const std::size_t n = converter.Convert(in, ratio, out.data(), out.size() / 2);
+            for (std::size_t i = 0; i < n; ++i) {
+                ASSERT_EQ(out[2 * i], out[2 * i + 1]);
+                line.push_back(out[2 * i]);
+            }
+        }
+        EXPECT_NEAR(static_cast<double>(line.size()), static_cast<double>(inFrames - 1) * ratio + 1, 1.0);
+        EXPECT_EQ(line.front(), -30000);
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            const double step = line[i] - line[i - 1];
+            ASSERT_NEAR(step, 1 / ratio, 1.0) << i; // one line: the same step everywhere
+        }
+        EXPECT_LE(line.back(), next - 1);
+    }
+    LinearConverter stereo(2, 270);
+    const std::vector<int16_t> in = {100, -100, 300, -300};
+    int16_t out[2 * 8];
+    ASSERT_EQ(stereo.Convert(in, 2.0, out, 8), 2u); // 100, 200: the second frame's point needs the next call
+    EXPECT_EQ(std::vector<int16_t>(out, out + 4), (std::vector<int16_t>{100, -100, 200, -200}));
 }
 
 // The whole path at the common card rates: the loudest swing after conversion stays below -1 dBFS

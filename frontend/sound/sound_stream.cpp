@@ -41,12 +41,10 @@ std::size_t StreamQueue::Push(std::span<const int16_t> interleaved) {
     if (!Playing_ || Capacity_ == 0) return 0;
     const uint32_t before = Count_;
     const uint32_t frames = std::min(static_cast<uint32_t>(interleaved.size() / Channels), Capacity_ - Count_);
-    uint32_t tail = (Head_ + Count_) % Capacity_;
-    for (uint32_t i = 0; i < frames; ++i) {
-        Ring_[std::size_t{tail} * Channels] = interleaved[std::size_t{i} * Channels];
-        Ring_[std::size_t{tail} * Channels + 1] = interleaved[std::size_t{i} * Channels + 1];
-        tail = tail + 1 == Capacity_ ? 0 : tail + 1;
-    }
+    const uint32_t tail = (Head_ + Count_) % Capacity_;
+    const uint32_t first = std::min(frames, Capacity_ - tail); // up to the ring's end, then from its start
+    std::copy_n(interleaved.data(), std::size_t{first} * Channels, Ring_.data() + std::size_t{tail} * Channels);
+    std::copy_n(interleaved.data() + std::size_t{first} * Channels, std::size_t{frames - first} * Channels, Ring_.data());
     Count_ += frames;
     if (!Filling_) HoldDelay(before);
     return frames;
@@ -126,6 +124,17 @@ void StreamQueue::Splice(uint32_t cut, bool repeat) {
 
 void StreamQueue::Pull(std::span<int16_t> interleaved) {
     const std::size_t frames = interleaved.size() / Channels;
+    if (Playing_ && !Filling_ && RampLeft_ == 0 && Count_ > frames) { // the ordinary pull: a copy
+        const auto n = static_cast<uint32_t>(frames);
+        const uint32_t first = std::min(n, Capacity_ - Head_);
+        std::copy_n(Ring_.data() + std::size_t{Head_} * Channels, std::size_t{first} * Channels, interleaved.data());
+        std::copy_n(Ring_.data(), std::size_t{n - first} * Channels, interleaved.data() + std::size_t{first} * Channels);
+        Head_ = (Head_ + n) % Capacity_;
+        Count_ -= n;
+        if (frames > 0) std::copy_n(interleaved.data() + (frames - 1) * Channels, Channels, Last_);
+        LowerRaisedTarget(n);
+        return;
+    }
     for (std::size_t i = 0; i < frames; ++i) {
         if (Playing_ && Filling_ && Count_ >= std::max<uint32_t>(Target_, 1)) { // sound starts: crossfade in
             Filling_ = false;
@@ -163,14 +172,17 @@ void StreamQueue::Pull(std::span<int16_t> interleaved) {
             if (RampLeft_ > 0) --RampLeft_;
         }
     }
-    // A raised target comes back down by half steps while the stream holds.
-    if (Playing_ && !Filling_ && Target_ > BaseTarget_) {
-        HeldFrames_ += static_cast<uint32_t>(frames);
-        if (HeldFrames_ >= Rate_ * HoldSeconds) {
-            HeldFrames_ = 0;
-            const uint32_t step = Frames(TargetStepMilliseconds / 2);
-            Target_ = Target_ > BaseTarget_ + step ? Target_ - step : BaseTarget_;
-        }
+    if (Playing_ && !Filling_) LowerRaisedTarget(static_cast<uint32_t>(frames));
+}
+
+// A raised target comes back down by half steps while the stream holds.
+void StreamQueue::LowerRaisedTarget(uint32_t played) {
+    if (Target_ <= BaseTarget_) return;
+    HeldFrames_ += played;
+    if (HeldFrames_ >= Rate_ * HoldSeconds) {
+        HeldFrames_ = 0;
+        const uint32_t step = Frames(TargetStepMilliseconds / 2);
+        Target_ = Target_ > BaseTarget_ + step ? Target_ - step : BaseTarget_;
     }
 }
 

@@ -85,6 +85,7 @@ private:
     }
     uint32_t Frames(int milliseconds) const { return std::max<uint32_t>(1, Rate_ * static_cast<uint32_t>(milliseconds) / 1000); }
     void HoldDelay(uint32_t fillBefore);
+    void LowerRaisedTarget(uint32_t played);
     // Drops the stretch after `cut`, or repeats the one before it, crossfading from the frames
     // at the cut into those that follow.
     void Splice(uint32_t cut, bool repeat);

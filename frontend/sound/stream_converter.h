@@ -1,7 +1,6 @@
-// The stream's rate conversion from the console's 11,025 Hz to the card's rate, whose ratio may
-// change from call to call (the queue's rate control nudges it): libsamplerate's linear
-// converter. The signal is a few levels held for whole samples, already filtered; interpolating
-// it needs no long filter, and a straight line between samples never overshoots them.
+// libsamplerate's converters from the console's 11,025 Hz to the card's rate, whose ratio may
+// change from call to call: measured beside the stream's own (linear_converter.h) by the
+// benchmark, and usable by the stream path instead of it.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +8,9 @@
 
 class StreamConverter {
 public:
-    // The converters the stream can use, cheapest first (the benchmark compares them).
     enum class Kind { ZeroOrderHold, Linear, SincFastest };
-    static constexpr Kind Chosen = Kind::Linear;
 
-    explicit StreamConverter(int channels, Kind kind = Chosen);
+    StreamConverter(int channels, Kind kind);
     ~StreamConverter();
     StreamConverter(const StreamConverter&) = delete;
     StreamConverter& operator=(const StreamConverter&) = delete;

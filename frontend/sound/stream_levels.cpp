@@ -44,6 +44,17 @@ void StreamLevels::Filter(std::span<const uint8_t> levels, float* out) {
     }
 }
 
+void StreamLevels::FilterSamples(std::span<const uint8_t> levels, int16_t* out) {
+    constexpr std::size_t Chunk = 64;
+    float filtered[2 * Chunk];
+    const auto channels = static_cast<std::size_t>(Channels());
+    for (std::size_t done = 0; done < levels.size() / 2; done += Chunk) {
+        const std::size_t frames = std::min(Chunk, levels.size() / 2 - done);
+        Filter(levels.subspan(2 * done, 2 * frames), filtered);
+        for (std::size_t i = 0; i < frames * channels; ++i) out[done * channels + i] = PcmSample(filtered[i]);
+    }
+}
+
 void StreamLevels::FilterPcm(std::span<const uint8_t> levels, int16_t* out) {
     constexpr std::size_t Chunk = 64;
     float filtered[2 * Chunk];

@@ -27,6 +27,8 @@ public:
     // Two bytes of levels a sample frame (channel 0, channel 1) in; Channels() values a frame out,
     // full scale 1. out holds levels.size() / 2 * Channels() values.
     void Filter(std::span<const uint8_t> levels, float* out);
+    // The same as 16-bit PCM, Channels() values a frame: the stream's converter takes these.
+    void FilterSamples(std::span<const uint8_t> levels, int16_t* out);
     // The same as 16-bit stereo sample frames (the mono mix in both), for a WAV file.
     void FilterPcm(std::span<const uint8_t> levels, int16_t* out);
 

@@ -4,20 +4,37 @@
 
 #include "tenbrook/timing.h"
 
-StreamPath::StreamPath(uint32_t cardRate, bool stereo, StreamConverter::Kind kind)
+namespace {
+
+StreamConverter::Kind LibraryKind(StreamConversion conversion) {
+    switch (conversion) {
+    case StreamConversion::SrcZeroOrderHold: return StreamConverter::Kind::ZeroOrderHold;
+    case StreamConversion::SrcSincFastest: return StreamConverter::Kind::SincFastest;
+    default: return StreamConverter::Kind::Linear;
+    }
+}
+
+} // namespace
+
+StreamPath::StreamPath(uint32_t cardRate, bool stereo, StreamConversion conversion)
     : CardRate_(cardRate), NominalRatio_(static_cast<double>(cardRate) / StreamSampleRate), Levels_(stereo),
-      Converter_(Levels_.Channels(), kind), Control_(40.0) {
+      Lines_(Levels_.Channels(), Timing::SamplesPerFrame), Control_(40.0) {
     const auto channels = static_cast<std::size_t>(Levels_.Channels());
     // The most a frame can give with the whole nudge, and some room for the converter's carry.
     const auto outFrames = static_cast<std::size_t>(Timing::SamplesPerFrame * NominalRatio_ * (1 + 2 * StreamRateControl::MostNudge)) + 64;
-    In_.resize(channels * Timing::SamplesPerFrame);
-    Out_.resize(channels * outFrames);
+    Samples_.resize(channels * Timing::SamplesPerFrame);
     Pcm_.resize(StreamQueue::Channels * outFrames);
+    if (conversion != StreamConversion::Lines) {
+        Library_.emplace(Levels_.Channels(), LibraryKind(conversion));
+        In_.resize(channels * Timing::SamplesPerFrame);
+        Out_.resize(channels * outFrames);
+    }
 }
 
 void StreamPath::Start() {
     Levels_.Reset();
-    Converter_.Reset();
+    Lines_.Reset();
+    if (Library_) Library_->Reset();
     Control_.Reset();
 }
 
@@ -26,11 +43,17 @@ std::span<const int16_t> StreamPath::Convert(std::span<const uint8_t> levels, do
     const std::size_t frames = std::min<std::size_t>(levels.size() / 2, Timing::SamplesPerFrame);
     if (frames == 0) return {};
     const auto channels = static_cast<std::size_t>(Levels_.Channels());
-    Levels_.Filter(levels.first(2 * frames), In_.data());
     Control_.SetTarget(targetMilliseconds);
     if (filling) Control_.Reset();
     const double ratio = NominalRatio_ * (filling ? 1.0 : Control_.Factor(queuedMilliseconds));
-    const std::size_t produced = Converter_.Convert(std::span<const float>(In_.data(), frames * channels), Out_, ratio);
+    if (!Library_) {
+        Levels_.FilterSamples(levels.first(2 * frames), Samples_.data());
+        const std::size_t produced =
+            Lines_.Convert(std::span<const int16_t>(Samples_.data(), frames * channels), ratio, Pcm_.data(), Pcm_.size() / 2);
+        return {Pcm_.data(), 2 * produced};
+    }
+    Levels_.Filter(levels.first(2 * frames), In_.data());
+    const std::size_t produced = Library_->Convert(std::span<const float>(In_.data(), frames * channels), Out_, ratio);
     int16_t* pcm = Pcm_.data();
     if (channels == 1) {
         for (std::size_t i = 0; i < produced; ++i) pcm[2 * i] = pcm[2 * i + 1] = PcmSample(Out_[i]);

@@ -9,15 +9,22 @@
 #include <span>
 #include <vector>
 
+#include <optional>
+
+#include "frontend/sound/linear_converter.h"
 #include "frontend/sound/sound_stream.h"
 #include "frontend/sound/stream_converter.h"
 #include "frontend/sound/stream_levels.h"
 
+// The converters the path can use: its own straight lines (the stream's), or libsamplerate's,
+// which the benchmark measures beside it.
+enum class StreamConversion { Lines, SrcZeroOrderHold, SrcLinear, SrcSincFastest };
+
 class StreamPath {
 public:
-    StreamPath(uint32_t cardRate, bool stereo, StreamConverter::Kind kind = StreamConverter::Chosen);
+    StreamPath(uint32_t cardRate, bool stereo, StreamConversion conversion = StreamConversion::Lines);
 
-    bool Ready() const { return Converter_.Ready(); }
+    bool Ready() const { return !Library_ || Library_->Ready(); }
     uint32_t CardRate() const { return CardRate_; }
     // A new start of sound: the filter, the converter and the rate control start afresh.
     void Start();
@@ -32,8 +39,10 @@ private:
     uint32_t CardRate_;
     double NominalRatio_;
     StreamLevels Levels_;
-    StreamConverter Converter_;
+    LinearConverter Lines_;
+    std::optional<StreamConverter> Library_; // a libsamplerate converter instead, with float buffers
     StreamRateControl Control_;
+    std::vector<int16_t> Samples_;
     std::vector<float> In_, Out_;
     std::vector<int16_t> Pcm_;
 };
