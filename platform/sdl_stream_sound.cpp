@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int QueueCapacityMilliseconds = 500;
+constexpr int IdleGlideMilliseconds = 100;
 // About 23 ms a device buffer. SDL's disk driver, which the tests listen through, sleeps whole
 // milliseconds per buffer: 255 frames (23.13 ms) keep it within about 0.2 % of its rate, where
 // 256 (23.22 ms, a 23 ms sleep) run it 0.3 to 0.5 % fast, at the edge of the rate control.
@@ -81,6 +82,7 @@ SoundCreated SdlStreamSound::Create() {
         auto device = std::make_unique<Device>();
         if (device->Open(Stereo_)) {
             Device_ = std::move(device);
+            Rate_ = static_cast<int>(Device_->Queue->Rate());
             SDL_PauseAudioDevice(Device_->Id, 0); // silence at level 0 until a run plays
             return {true};
         }
@@ -122,6 +124,21 @@ const char* SdlStreamSound::Submit(std::span<const uint8_t> samples) {
 
 void SdlStreamSound::Release() { Device_.reset(); }
 
+void SdlStreamSound::Idle() {
+    if (!Device_) return;
+    Stop();
+    // The card plays out the glide to 0 within a buffer or two; a card that stopped taking
+    // buffers is closed all the same.
+    for (int waited = 0; waited < IdleGlideMilliseconds; ++waited) {
+        SDL_LockAudioDevice(Device_->Id);
+        const bool silent = Device_->Queue->Silent();
+        SDL_UnlockAudioDevice(Device_->Id);
+        if (silent) break;
+        SDL_Delay(1);
+    }
+    Device_.reset();
+}
+
 bool SdlStreamSound::Stats(SoundStats& stats) const {
     if (!Device_) return false;
     SDL_LockAudioDevice(Device_->Id);
@@ -132,4 +149,3 @@ bool SdlStreamSound::Stats(SoundStats& stats) const {
     return true;
 }
 
-int SdlStreamSound::DeviceRate() const { return Device_ ? static_cast<int>(Device_->Queue->Rate()) : 0; }

@@ -45,6 +45,7 @@ struct ModelledCard : SessionSound {
     bool Running = false;
     std::vector<std::size_t> Submitted; // sample frames of each frame
     std::vector<int16_t> Left, Right;
+    int Idles = 0;
 
     explicit ModelledCard(const FakeEvents& events) : Events(events) {}
 
@@ -77,6 +78,7 @@ struct ModelledCard : SessionSound {
         return nullptr;
     }
     void Release() override {}
+    void Idle() override { ++Idles; }
     bool Streams() const override { return true; }
     bool Stats(SoundStats& stats) const override {
         stats.QueuedMilliseconds = static_cast<int>(Milliseconds(Queue->Queued()));
@@ -327,6 +329,22 @@ TEST_F(StreamingSession, TheTonesPhaseAndPitchHoldAcrossFrames) {
         const double pitch = rate * static_cast<double>(end - 1) / 2 / (at[end - 1] - at[0]);
         EXPECT_NEAR(pitch, 981.25, 981.25 * 0.001);
     }
+}
+
+// No game running, no device held: the output is told so at the program's start, at every run's
+// end and when a start is given up with no game running, never during a run.
+TEST_F(StreamingSession, TheOutputIsIdleWheneverNoGameRuns) {
+    Session.StartUp();
+    EXPECT_EQ(Card.Idles, 1);
+    int idlesDuringTheRun = -1;
+    Run("kernel", 30, [&](int frames) {
+        if (frames == 10) idlesDuringTheRun = Card.Idles;
+    });
+    EXPECT_EQ(idlesDuringTheRun, 1);
+    EXPECT_EQ(Card.Idles, 2);
+    Session.PrepareStart(); // File > Load's dialog, cancelled
+    Session.ResumeInterruptedRun();
+    EXPECT_EQ(Card.Idles, 3);
 }
 
 TEST_F(StreamingSession, TheReportAddsTheQueueTheUnderrunsAndTheSkipsOfTheRun) {

@@ -197,7 +197,10 @@ protected:
         session.PrepareStart();
         ASSERT_TRUE(session.StartGame(start));
         std::this_thread::sleep_for(milliseconds(100)); // the glide to 0 and some silence reach the file
-        if (const auto* stream = dynamic_cast<const SdlStreamSound*>(&sound)) Rate = stream->DeviceRate();
+        if (const auto* stream = dynamic_cast<const SdlStreamSound*>(&sound)) {
+            Rate = stream->DeviceRate();
+            HeldAfterRun = stream->HoldsDevice();
+        }
         session.ShutDown();
         Events.Script = nullptr;
     }
@@ -209,6 +212,7 @@ protected:
 
     std::string DiskFile;
     double Rate = 0; // the stream's card rate
+    bool HeldAfterRun = true; // the stream held its device once the run had ended
     FakeWindows Screen;
     RealEvents Events;
     FakePads PadsPort;
@@ -234,6 +238,7 @@ TEST_F(SoundOnDisk, TheStreamCarriesTheToneAtAboutItsPitch) {
     if (!DiskDriver()) GTEST_SKIP() << "SDL audio runs another driver in this process";
     ASSERT_GT(Rate, 0);
     EXPECT_TRUE(stats);
+    EXPECT_FALSE(HeldAfterRun) << "no game running: no device held";
     const std::vector<int> left = LeftChannel(DiskFile, true), right = RightChannel(DiskFile);
     EXPECT_EQ(left, right) << "the console's one speaker in both";
     int peak = 0;

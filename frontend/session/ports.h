@@ -36,6 +36,8 @@ public:
     // One frame's samples, two bytes a sample frame; the message of a failure, else nullptr.
     virtual const char* Submit(std::span<const uint8_t> samples) = 0;
     virtual void Release() = 0;
+    // No game runs: the output lets its device go (after a stop's glide) until the next Create.
+    virtual void Idle() {}
     // A stream takes from each frame the samples of the frame's own duration; otherwise every
     // frame gives the looping buffer's 270.
     virtual bool Streams() const { return false; }

@@ -58,6 +58,8 @@ public:
     bool Playing() const { return Playing_; }
     // Playing but waiting for its target (at a start, after an underrun): not yet sounding.
     bool Filling() const { return Filling_; }
+    // Stopped and glided all the way to 0.
+    bool Silent() const { return !Playing_ && Last_[0] == 0 && Last_[1] == 0; }
     // Appends sample frames while playing (nothing otherwise); frames beyond the capacity are
     // not taken. Then, while playing, holds the delay within its bounds. Returns the frames taken.
     std::size_t Push(std::span<const int16_t> interleaved);
