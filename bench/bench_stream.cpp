@@ -74,8 +74,10 @@ void Rates(benchmark::internal::Benchmark* b) {
     b->ArgNames({"rate", "converter"});
     // 0: the stream's own lines; 1, 2, 3: libsamplerate's zero-order hold, linear, fastest sinc.
     for (const auto conversion : {StreamConversion::Lines, StreamConversion::SrcZeroOrderHold, StreamConversion::SrcLinear,
-                                  StreamConversion::SrcSincFastest})
+                                  StreamConversion::SrcSincFastest}) {
+        if (conversion != StreamConversion::Lines && !LibraryConversions) continue; // libsamplerate not built in
         for (const int rate : {11025, 44100, 48000}) b->Args({rate, static_cast<int>(conversion)});
+    }
 }
 
 } // namespace

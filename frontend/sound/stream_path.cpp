@@ -6,6 +6,7 @@
 
 namespace {
 
+#ifdef TENBROOK_LIBSAMPLERATE
 StreamConverter::Kind LibraryKind(StreamConversion conversion) {
     switch (conversion) {
     case StreamConversion::SrcZeroOrderHold: return StreamConverter::Kind::ZeroOrderHold;
@@ -13,6 +14,7 @@ StreamConverter::Kind LibraryKind(StreamConversion conversion) {
     default: return StreamConverter::Kind::Linear;
     }
 }
+#endif
 
 } // namespace
 
@@ -24,17 +26,29 @@ StreamPath::StreamPath(uint32_t cardRate, bool stereo, StreamConversion conversi
     const auto outFrames = static_cast<std::size_t>(Timing::SamplesPerFrame * NominalRatio_ * (1 + 2 * StreamRateControl::MostNudge)) + 64;
     Samples_.resize(channels * Timing::SamplesPerFrame);
     Pcm_.resize(StreamQueue::Channels * outFrames);
-    if (conversion != StreamConversion::Lines) {
-        Library_.emplace(Levels_.Channels(), LibraryKind(conversion));
-        In_.resize(channels * Timing::SamplesPerFrame);
-        Out_.resize(channels * outFrames);
-    }
+    if (conversion == StreamConversion::Lines) return;
+#ifdef TENBROOK_LIBSAMPLERATE
+    Library_.emplace(Levels_.Channels(), LibraryKind(conversion));
+    In_.resize(channels * Timing::SamplesPerFrame);
+    Out_.resize(channels * outFrames);
+#else
+    Unavailable_ = true;
+#endif
+}
+
+bool StreamPath::Ready() const {
+#ifdef TENBROOK_LIBSAMPLERATE
+    if (Library_) return Library_->Ready();
+#endif
+    return !Unavailable_;
 }
 
 void StreamPath::Start() {
     Levels_.Reset();
     Lines_.Reset();
+#ifdef TENBROOK_LIBSAMPLERATE
     if (Library_) Library_->Reset();
+#endif
     Control_.Reset();
 }
 
@@ -46,12 +60,18 @@ std::span<const int16_t> StreamPath::Convert(std::span<const uint8_t> levels, do
     Control_.SetTarget(targetMilliseconds);
     if (filling) Control_.Reset();
     const double ratio = NominalRatio_ * (filling ? 1.0 : Control_.Factor(queuedMilliseconds));
-    if (!Library_) {
+#ifdef TENBROOK_LIBSAMPLERATE
+    const bool lines = !Library_;
+#else
+    const bool lines = true;
+#endif
+    if (lines) {
         Levels_.FilterSamples(levels.first(2 * frames), Samples_.data());
         const std::size_t produced =
             Lines_.Convert(std::span<const int16_t>(Samples_.data(), frames * channels), ratio, Pcm_.data(), Pcm_.size() / 2);
         return {Pcm_.data(), 2 * produced};
     }
+#ifdef TENBROOK_LIBSAMPLERATE
     Levels_.Filter(levels.first(2 * frames), In_.data());
     const std::size_t produced = Library_->Convert(std::span<const float>(In_.data(), frames * channels), Out_, ratio);
     int16_t* pcm = Pcm_.data();
@@ -61,4 +81,7 @@ std::span<const int16_t> StreamPath::Convert(std::span<const uint8_t> levels, do
         for (std::size_t i = 0; i < 2 * produced; ++i) pcm[i] = PcmSample(Out_[i]);
     }
     return {Pcm_.data(), 2 * produced};
+#else
+    return {};
+#endif
 }

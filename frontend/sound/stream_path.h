@@ -13,18 +13,25 @@
 
 #include "frontend/sound/linear_converter.h"
 #include "frontend/sound/sound_stream.h"
+#ifdef TENBROOK_LIBSAMPLERATE
 #include "frontend/sound/stream_converter.h"
+#endif
 #include "frontend/sound/stream_levels.h"
 
-// The converters the path can use: its own straight lines (the stream's), or libsamplerate's,
-// which the benchmark measures beside it.
+// The converters the path can use: its own straight lines (the stream's), or, where the library is
+// built in, libsamplerate's, which the benchmark measures beside it.
 enum class StreamConversion { Lines, SrcZeroOrderHold, SrcLinear, SrcSincFastest };
+#ifdef TENBROOK_LIBSAMPLERATE
+inline constexpr bool LibraryConversions = true;
+#else
+inline constexpr bool LibraryConversions = false;
+#endif
 
 class StreamPath {
 public:
     StreamPath(uint32_t cardRate, bool stereo, StreamConversion conversion = StreamConversion::Lines);
 
-    bool Ready() const { return !Library_ || Library_->Ready(); }
+    bool Ready() const;
     uint32_t CardRate() const { return CardRate_; }
     // A new start of sound: the filter, the converter and the rate control start afresh.
     void Start();
@@ -40,7 +47,10 @@ private:
     double NominalRatio_;
     StreamLevels Levels_;
     LinearConverter Lines_;
+#ifdef TENBROOK_LIBSAMPLERATE
     std::optional<StreamConverter> Library_; // a libsamplerate converter instead, with float buffers
+#endif
+    bool Unavailable_ = false; // a conversion asked for that is not built in
     StreamRateControl Control_;
     std::vector<int16_t> Samples_;
     std::vector<float> In_, Out_;
