@@ -38,7 +38,7 @@ public:
     // One frame's levels (two bytes a sample frame, at most a looping buffer's 270) at the card's
     // rate, stereo: valid until the next call. queued and target: the queue's fill and its target
     // now, in milliseconds; filling: the queue waits for its target, which the ratio then leaves
-    // alone (a queue short of its target by design is no drift).
+    // alone (a queue that is meant to be short of its target shows no drift).
     std::span<const int16_t> Convert(std::span<const uint8_t> levels, double queuedMilliseconds, double targetMilliseconds,
                                      bool filling = false);
 
