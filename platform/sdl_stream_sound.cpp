@@ -1,21 +1,21 @@
 #include "platform/sdl_stream_sound.h"
 
 #include <SDL.h>
-#include <samplerate.h>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "tenbrook/console.h"
 #include "tenbrook/looping_sound.h"
 #include "frontend/sound/sound_stream.h"
+#include "frontend/sound/stream_path.h"
 #include "platform/sdl_sound.h"
 
 namespace {
 
 constexpr int QueueCapacityMilliseconds = 500;
+constexpr int IdleGlideMilliseconds = 100;
 // About 23 ms a device buffer. SDL's disk driver, which the tests listen through, sleeps whole
 // milliseconds per buffer: 255 frames (23.13 ms) keep it within about 0.2 % of its rate, where
 // 256 (23.22 ms, a 23 ms sleep) run it 0.3 to 0.5 % fast, at the edge of the rate control.
@@ -26,20 +26,15 @@ constexpr int DeviceBufferFrames = 255;
 struct SdlStreamSound::Device {
     SDL_AudioDeviceID Id = 0;
     std::optional<StreamQueue> Queue; // at the card's rate, made once the card has answered
-    StreamRateControl Control{TargetMilliseconds};
-    SRC_STATE* Converter = nullptr;
-    double NominalRatio = 1.0;
-    std::vector<float> In, Out;
-    std::vector<int16_t> Pcm;
+    std::optional<StreamPath> Path;
 
     ~Device() {
         if (Id) SDL_CloseAudioDevice(Id); // waits for a running callback to finish
-        if (Converter) src_delete(Converter);
     }
 
     // Opens the default output (paused, as SDL opens it) and sets up the queue and converter for
     // the rate the card runs at.
-    bool Open() {
+    bool Open(bool stereo) {
         // 16-bit stereo, whose silence is 0 as the levels' is; SDL converts for hardware that
         // lacks the format, and the card may keep its own rate (the converter then bridges it).
         SDL_AudioSpec want{};
@@ -52,16 +47,10 @@ struct SdlStreamSound::Device {
         SDL_AudioSpec have{};
         Id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (Id == 0 || have.freq <= 0) return false;
-        int error = 0;
-        Converter = src_new(SRC_SINC_FASTEST, StreamQueue::Channels, &error);
-        if (!Converter) return false;
         const auto rate = static_cast<uint32_t>(have.freq);
+        Path.emplace(rate, stereo);
+        if (!Path->Ready()) return false;
         Queue.emplace(rate, rate * QueueCapacityMilliseconds / 1000, static_cast<uint32_t>(rate * TargetMilliseconds / 1000));
-        NominalRatio = static_cast<double>(rate) / StreamSampleRate;
-        const auto outFrames = static_cast<std::size_t>(Console::SamplesPerFrame * (NominalRatio + 1.0)) + 64;
-        In.resize(StreamQueue::Channels * std::size_t{Console::SamplesPerFrame});
-        Out.resize(StreamQueue::Channels * outFrames);
-        Pcm.resize(StreamQueue::Channels * outFrames);
         return true;
     }
 
@@ -77,7 +66,7 @@ struct SdlStreamSound::Device {
     }
 };
 
-SdlStreamSound::SdlStreamSound() = default;
+SdlStreamSound::SdlStreamSound(bool stereo) : Stereo_(stereo) {}
 SdlStreamSound::~SdlStreamSound() = default;
 
 SoundCreated SdlStreamSound::Create() {
@@ -85,14 +74,15 @@ SoundCreated SdlStreamSound::Create() {
     if (Device_) { // a new run: nothing queued, no underrun yet
         SDL_LockAudioDevice(Device_->Id);
         Device_->Queue->Stop();
-        Device_->Queue->ResetUnderruns();
+        Device_->Queue->ResetCounts();
         SDL_UnlockAudioDevice(Device_->Id);
         return {true};
     }
     if (InitSdlAudio()) {
         auto device = std::make_unique<Device>();
-        if (device->Open()) {
+        if (device->Open(Stereo_)) {
             Device_ = std::move(device);
+            Rate_ = static_cast<int>(Device_->Queue->Rate());
             SDL_PauseAudioDevice(Device_->Id, 0); // silence at level 0 until a run plays
             return {true};
         }
@@ -103,8 +93,7 @@ SoundCreated SdlStreamSound::Create() {
 
 void SdlStreamSound::Play() {
     if (!Device_ || Device_->Queue->Playing()) return;
-    src_reset(Device_->Converter);
-    Device_->Control.Reset();
+    Device_->Path->Start();
     SDL_LockAudioDevice(Device_->Id);
     Device_->Queue->Start();
     SDL_UnlockAudioDevice(Device_->Id);
@@ -120,38 +109,43 @@ void SdlStreamSound::Stop() {
 const char* SdlStreamSound::Submit(std::span<const uint8_t> samples) {
     if (!Device_ || !Device_->Queue->Playing() || samples.empty()) return nullptr;
     Device& device = *Device_;
-    const std::size_t values = std::min(samples.size(), device.In.size());
-    for (std::size_t i = 0; i < values; ++i) device.In[i] = CentredLevel(samples[i]) / 32768.0f;
-
     SDL_LockAudioDevice(device.Id);
-    const double queued = 1000.0 * device.Queue->Queued() / device.Queue->Rate();
+    const double rate = device.Queue->Rate();
+    const double queued = 1000.0 * device.Queue->Queued() / rate, target = 1000.0 * device.Queue->Target() / rate;
+    const bool filling = device.Queue->Filling();
     SDL_UnlockAudioDevice(device.Id);
 
-    SRC_DATA data{};
-    data.data_in = device.In.data();
-    data.input_frames = static_cast<long>(values / StreamQueue::Channels);
-    data.data_out = device.Out.data();
-    data.output_frames = static_cast<long>(device.Out.size() / StreamQueue::Channels);
-    data.src_ratio = device.NominalRatio * device.Control.Factor(queued);
-    if (src_process(device.Converter, &data) != 0) return nullptr; // this frame is not heard
-    const auto produced = static_cast<std::size_t>(data.output_frames_gen) * StreamQueue::Channels;
-    src_float_to_short_array(device.Out.data(), device.Pcm.data(), static_cast<int>(produced));
-
+    const std::span<const int16_t> pcm = device.Path->Convert(samples, queued, target, filling);
     SDL_LockAudioDevice(device.Id);
-    device.Queue->Push(std::span<const int16_t>(device.Pcm.data(), produced));
+    device.Queue->Push(pcm);
     SDL_UnlockAudioDevice(device.Id);
     return nullptr;
 }
 
 void SdlStreamSound::Release() { Device_.reset(); }
 
+void SdlStreamSound::Idle() {
+    if (!Device_) return;
+    Stop();
+    // The card plays out the glide to 0 within a buffer or two; a card that stopped taking
+    // buffers is closed all the same.
+    for (int waited = 0; waited < IdleGlideMilliseconds; ++waited) {
+        SDL_LockAudioDevice(Device_->Id);
+        const bool silent = Device_->Queue->Silent();
+        SDL_UnlockAudioDevice(Device_->Id);
+        if (silent) break;
+        SDL_Delay(1);
+    }
+    Device_.reset();
+}
+
 bool SdlStreamSound::Stats(SoundStats& stats) const {
     if (!Device_) return false;
     SDL_LockAudioDevice(Device_->Id);
     stats.QueuedMilliseconds = static_cast<int>(1000 * uint64_t{Device_->Queue->Queued()} / Device_->Queue->Rate());
     stats.Underruns = Device_->Queue->Underruns();
+    stats.Skips = Device_->Queue->Skips();
     SDL_UnlockAudioDevice(Device_->Id);
     return true;
 }
 
-int SdlStreamSound::DeviceRate() const { return Device_ ? static_cast<int>(Device_->Queue->Rate()) : 0; }

@@ -180,8 +180,8 @@ TEST_F(HeadlessCommand, WavHoldsEveryFramesSamplesAsStereo8Bit11025Hz) {
     }
 }
 
-// --sound stream: the player's stream, each frame the samples of its own duration, 16-bit centred; --sound loop is the frames' buffers as without it.
-TEST_F(HeadlessCommand, TheStreamWavHoldsTheFramesDurationsAsCentred16BitPcm) {
+// --sound stream: the player's stream, each frame the samples of its own duration, 16-bit; --sound loop is the frames' buffers as without it.
+TEST_F(HeadlessCommand, TheStreamWavHoldsTheFramesDurationsAs16BitPcm) {
     const fs::path wav = dir / "stream.wav";
     const Result first = Run({Cart("kernel"), "--frames", "1"});
     const auto at = first.Out.find("lines=");
@@ -218,34 +218,48 @@ TEST_F(HeadlessCommand, TheStreamWavHoldsTheFramesDurationsAsCentred16BitPcm) {
 }
 
 // The sound cartridge's first segment: a 981.25 Hz square on channel 0, a level change every
-// 16 audio clocks = 5.618 samples. Across frame boundaries the half periods stay 5 or 6 samples
-// and their mean that length: no sample lost or repeated where one frame's samples meet the next.
-TEST_F(HeadlessCommand, TheStreamsSquareWaveKeepsItsHalfPeriodAcrossFrames) {
-    const fs::path wav = dir / "square.wav";
-    const Result r = Run({Cart("sound"), "--frames", "127", "--sound", "stream", "--wav", wav.string()});
-    ASSERT_EQ(r.Status, 0) << r.Err;
-    const std::string b = ReadFile(wav);
-    std::vector<int16_t> left;
-    bool rightSilent = true;
-    for (std::size_t i = 44; i + 3 < b.size(); i += 4) {
-        left.push_back(static_cast<int16_t>(Le(b, i, 2)));
-        rightSilent &= Le(b, i + 2, 2) == 0;
+// 16 audio clocks = 5.618 samples. The stream's WAV is the player's level path: the mix in both
+// speakers (with --stereo channel 0 on the left only), centred on 0 by the high-pass, below
+// -1 dBFS. Across frame boundaries the half periods stay 5 or 6 samples and their mean that
+// length: no sample lost or repeated where one frame's samples meet the next.
+TEST_F(HeadlessCommand, TheStreamsSquareWaveKeepsItsHalfPeriodAcrossFramesCentredBelowFullScale) {
+    for (const bool stereo : {false, true}) {
+        SCOPED_TRACE(stereo);
+        const fs::path wav = dir / "square.wav";
+        std::vector<std::string> args = {Cart("sound"), "--frames", "127", "--sound", "stream", "--wav", wav.string()};
+        if (stereo) args.push_back("--stereo");
+        const Result r = Run(args);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const std::string b = ReadFile(wav);
+        std::vector<int16_t> left;
+        bool rightAsExpected = true;
+        int64_t sum = 0;
+        int peak = 0;
+        for (std::size_t i = 44; i + 3 < b.size(); i += 4) {
+            const auto l = static_cast<int16_t>(Le(b, i, 2)), right = static_cast<int16_t>(Le(b, i + 2, 2));
+            left.push_back(l);
+            rightAsExpected &= stereo ? right == 0 : right == l;
+            sum += l;
+            peak = std::max(peak, std::abs(int{l}));
+        }
+        EXPECT_TRUE(rightAsExpected);
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(left.front(), 0); // starts at silence: no click
+        EXPECT_LE(peak, 29204) << "-1 dBFS";
+        // A level step of 120: the whole mix's half in the mono mix, the same per level in stereo.
+        EXPECT_GT(peak, 14000);
+        EXPECT_LT(std::abs(static_cast<double>(sum) / static_cast<double>(left.size())), 100.0) << "centred on 0";
+        std::vector<std::size_t> changes;
+        for (std::size_t i = 1; i < left.size(); ++i)
+            if (std::abs(left[i] - left[i - 1]) > 5000) changes.push_back(i);
+        ASSERT_GT(changes.size(), 3000u);
+        for (std::size_t k = 2; k < changes.size(); ++k) { // the first change is the tone's start
+            const std::size_t half = changes[k] - changes[k - 1];
+            ASSERT_TRUE(half == 5 || half == 6) << "half period " << half << " at sample " << changes[k];
+        }
+        const double mean = static_cast<double>(changes.back() - changes[1]) / static_cast<double>(changes.size() - 2);
+        EXPECT_NEAR(mean, 16.0 * 11025 / 31400, 16.0 * 11025 / 31400 * 0.001);
     }
-    EXPECT_TRUE(rightSilent);
-    ASSERT_FALSE(left.empty());
-    EXPECT_EQ(left.front(), 0); // starts at silence: no click
-    std::vector<std::size_t> changes;
-    for (std::size_t i = 1; i < left.size(); ++i) {
-        ASSERT_TRUE(left[i] == 0 || left[i] == 120 * 256) << "sample " << i << " = " << left[i];
-        if (left[i] != left[i - 1]) changes.push_back(i);
-    }
-    ASSERT_GT(changes.size(), 3000u);
-    for (std::size_t k = 2; k < changes.size(); ++k) { // the first change is the tone's start
-        const std::size_t half = changes[k] - changes[k - 1];
-        ASSERT_TRUE(half == 5 || half == 6) << "half period " << half << " at sample " << changes[k];
-    }
-    const double mean = static_cast<double>(changes.back() - changes[1]) / static_cast<double>(changes.size() - 2);
-    EXPECT_NEAR(mean, 16.0 * 11025 / 31400, 16.0 * 11025 / 31400 * 0.001);
 }
 
 TEST_F(HeadlessCommand, UnwritableOutputFileFailsWithStatus3AndNamesIt) {

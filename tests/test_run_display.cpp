@@ -21,7 +21,7 @@ struct StatsSound : SessionSound {
     const char* Submit(std::span<const uint8_t>) override { return nullptr; }
     void Release() override {}
     bool Stats(SoundStats& stats) const override {
-        stats = {37, 2};
+        stats = {37, 2, 5};
         return HasStats;
     }
 };
@@ -63,7 +63,7 @@ TEST_F(RunDisplayTest, TheReportCountsTheFramesSinceTheLastAndAddsTheStreamsLine
     Display.CountFrames(60);
     Events.Clock += milliseconds(1000);
     Display.ReportTimerTimer();
-    EXPECT_EQ(Events.Reports, (std::vector<std::string>{"fps=60.0", "fps=60.0", "sound queued_ms=37 underruns=2"}));
+    EXPECT_EQ(Events.Reports, (std::vector<std::string>{"fps=60.0", "fps=60.0", "sound queued_ms=37 underruns=2 skips=5"}));
     Display.StopReports();
     EXPECT_FALSE(Events.Reporting);
 }

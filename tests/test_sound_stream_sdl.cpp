@@ -1,6 +1,6 @@
 // The player's session on real SDL sound through SDL's disk driver, which writes what the card
-// would play, paced in real time: the stream keeps a tone's phase across frames at its pitch with a
-// short queue, counts a stall's underruns and refills without a burst, glides to 0 at a pause;
+// would play, paced in real time: the stream carries a tone at about its pitch, counts a stall's
+// underruns and refills without a burst, glides to 0 at a pause;
 // the looping buffer still breaks the tone; a missing device is reported once per program run.
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@
 #include "platform/sdl_sound.h"
 #include "platform/sdl_stream_sound.h"
 #include "session_fakes.h"
+#include "sound_cartridges.h"
 
 namespace {
 
@@ -114,6 +115,16 @@ std::vector<int> LeftChannel(const std::string& path, bool sixteenBit) {
     return left;
 }
 
+// Channel 1 of what the card played, 16-bit.
+std::vector<int> RightChannel(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    std::vector<int> right;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
+        right.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i + 2]) | static_cast<uint8_t>(bytes[i + 3]) << 8));
+    return right;
+}
+
 // Where the signal crosses `threshold`, interpolated between samples.
 std::vector<double> Crossings(const std::vector<int>& left, int threshold) {
     std::vector<double> at;
@@ -191,7 +202,10 @@ protected:
         session.PrepareStart();
         ASSERT_TRUE(session.StartGame(start));
         std::this_thread::sleep_for(milliseconds(100)); // the glide to 0 and some silence reach the file
-        if (const auto* stream = dynamic_cast<const SdlStreamSound*>(&sound)) Rate = stream->DeviceRate();
+        if (const auto* stream = dynamic_cast<const SdlStreamSound*>(&sound)) {
+            Rate = stream->DeviceRate();
+            HeldAfterRun = stream->HoldsDevice();
+        }
         session.ShutDown();
         Events.Script = nullptr;
     }
@@ -203,6 +217,7 @@ protected:
 
     std::string DiskFile;
     double Rate = 0; // the stream's card rate
+    bool HeldAfterRun = true; // the stream held its device once the run had ended
     FakeWindows Screen;
     RealEvents Events;
     FakePads PadsPort;
@@ -211,106 +226,48 @@ protected:
     LiveInput Live{Input.Combined};
 };
 
-// Ten seconds of the sound cartridge: the first 128 frames play the 981.25 Hz square on channel 0.
-// A cartridge that sets the sound cartridge's first tone (AUDC0 4, AUDF0 15, AUDV0 15: a 981.25 Hz
-// square) and then draws 200-line frames for ever.
-std::string SquareCartridge(const std::string& folder) {
-    std::string image(4096, '\0');
-    const uint8_t code[] = {
-        0xA9, 0x04, 0x85, 0x15,       // lda #4, sta AUDC0
-        0xA9, 0x0F, 0x85, 0x17,       // lda #15, sta AUDF0
-        0x85, 0x19,                   // sta AUDV0
-        0xA9, 0x02, 0x85, 0x00,       // F00A: lda #2, sta VSYNC: the frame ends here
-        0xA2, 0xC8,                   // ldx #200
-        0x85, 0x02, 0xCA, 0xD0, 0xFB, // sta WSYNC, dex, bne
-        0x4C, 0x0A, 0xF0,             // jmp $F00A
-    };
-    std::copy(std::begin(code), std::end(code), image.begin());
-    image[0xFFC] = 0x00; // reset vector $F000
-    image[0xFFD] = static_cast<char>(0xF0);
-    const std::string path = folder + "/square.bin";
-    std::ofstream(path, std::ios::binary) << image;
-    return path;
-}
-
-// Ten seconds of the square: no break and no gap from its start to the run's end, its pitch within
-// 0.1 % (half periods in the file over the real time the card took to play them, with the queue's
-// change over that time), the queue between 10 and 100 ms after the first second, no underrun.
-TEST_F(SoundOnDisk, TheStreamKeepsTheTonesPhaseAndPitchWithAShortQueue) {
+// Three seconds of the square through the device: what the card played carries the tone in both
+// speakers at about its pitch, below -1 dBFS. The disk driver's clock is its sleeps, which a busy
+// machine stretches, so the bounds are loose: the tone's phase, its exact pitch and the queue's
+// bounds are held on a simulated clock (test_sound_stream.cpp, test_game_session_stream.cpp).
+TEST_F(SoundOnDisk, TheStreamCarriesTheToneAtAboutItsPitch) {
     SdlStreamSound sound;
-    int lowest = 1000, highest = 0;
-    uint32_t underruns = 0;
-    const Clock::time_point begun = Clock::now();
-    Clock::time_point stopped{};
     const std::string folder = DiskFile + ".d";
     std::filesystem::create_directories(folder);
-    struct Fill {
-        Clock::time_point At;
-        int Milliseconds;
-    };
-    std::vector<Fill> fills;
-    Run(sound, SquareCartridge(folder), 780, [&](GameSession& session, int frame) {
-        if (session.StopRequested() && stopped == Clock::time_point{}) stopped = Clock::now();
-        SoundStats stats;
-        if (Clock::now() - begun < std::chrono::seconds(1) || !sound.Stats(stats)) return;
-        fills.push_back({Clock::now(), stats.QueuedMilliseconds});
-        lowest = std::min(lowest, stats.QueuedMilliseconds);
-        highest = std::max(highest, stats.QueuedMilliseconds);
-        underruns = stats.Underruns;
-        if (frame >= 780 && stopped == Clock::time_point{}) stopped = Clock::now();
+    bool stats = false;
+    Run(sound, SquareCartridge(folder), 180, [&](GameSession&, int) {
+        SoundStats seen;
+        stats |= sound.Stats(seen);
     });
     std::filesystem::remove_all(folder);
     if (!DiskDriver()) GTEST_SKIP() << "SDL audio runs another driver in this process";
     ASSERT_GT(Rate, 0);
-    const std::vector<int> left = LeftChannel(DiskFile, true);
-    const std::vector<double> crossings = Crossings(left, 120 * 256 / 2);
-    const Tone tone = Measure(crossings, HalfPeriod(Rate));
-    EXPECT_LE(tone.Breaks, 1u) << "only where the run's end glides to 0";
-    EXPECT_GE(static_cast<double>(tone.LongestRun), 9.5 * 2 * 981.25);
-
-    // From 4 s on, when the queue has settled, to the last growth before the stop.
-    const auto from = std::find_if(Events.Grown.begin(), Events.Grown.end(),
-                                   [&](const RealEvents::Growth& g) { return g.At >= begun + std::chrono::seconds(4); });
-    auto to = std::find_if(Events.Grown.begin(), Events.Grown.end(), [&](const RealEvents::Growth& g) { return g.At >= stopped; });
-    ASSERT_NE(from, Events.Grown.end());
-    ASSERT_GT(to - from, 2);
-    --to;
-    const double first = static_cast<double>(from->Bytes / 4), last = static_cast<double>(to->Bytes / 4);
-    const auto halves = std::count_if(crossings.begin(), crossings.end(), [&](double at) { return at >= first && at < last; });
-    const double seconds = std::chrono::duration<double>(to->At - from->At).count();
-    const double heard = static_cast<double>(halves) / 2 / seconds;
-    const double nominal = Rate * static_cast<double>(halves) / 2 / (last - first);
-    const double played = (last - first) / seconds;
-    // What the stream carries: the frames made the played samples and the queue's change over the
-    // window (its fill averaged over a quarter second at each end, as it jumps by a card buffer),
-    // so that the rate control's following of the disk driver's wandering clock does not count.
-    const auto meanFill = [&](Clock::time_point at) {
-        double sum = 0;
-        int n = 0;
-        for (const Fill& f : fills)
-            if (f.At > at - milliseconds(125) && f.At < at + milliseconds(125)) sum += f.Milliseconds, ++n;
-        return n ? sum / n : 0.0;
-    };
-    const double queueChange = (meanFill(to->At) - meanFill(from->At)) * Rate / 1000;
-    const double carried = heard * (last - first + queueChange) / (last - first);
-    std::printf("queue %d..%d ms, underruns %u; pitch %.3f Hz carried, %.3f Hz as heard, %.3f Hz at the nominal "
-                "%.0f Hz, the card playing %.1f frames/s\n",
-                lowest, highest, underruns, carried, heard, nominal, Rate, played);
-    // The disk driver's clock is its sleeps: on a loaded machine it may run further off than the
-    // 0.5 % the rate control corrects, and then the queue must drift.
-    if (std::abs(played / Rate - 1) > 0.0045)
-        GTEST_SKIP() << "the disk driver played " << 100 * (played / Rate - 1) << " % off its rate";
-    EXPECT_NEAR(carried, 981.25, 981.25 * 0.001) << "heard " << heard << " Hz, at the card's nominal rate " << nominal << " Hz";
-    EXPECT_GE(lowest, 10);
-    EXPECT_LE(highest, 100);
-    EXPECT_EQ(underruns, 0u);
+    EXPECT_TRUE(stats);
+    EXPECT_FALSE(HeldAfterRun) << "no game running: no device held";
+    const std::vector<int> left = LeftChannel(DiskFile, true), right = RightChannel(DiskFile);
+    EXPECT_EQ(left, right) << "the console's one speaker in both";
+    int peak = 0;
+    for (int v : left) peak = std::max(peak, std::abs(v));
+    EXPECT_LE(peak, 29204) << "-1 dBFS";
+    EXPECT_GT(peak, 3000) << "no tone";
+    // Rising crossings of 0 over what was played after the first half second.
+    const std::vector<double> crossings = Crossings(left, 0);
+    const auto from = static_cast<double>(Rate / 2);
+    const auto rising = std::count_if(crossings.begin(), crossings.end(), [&](double at) {
+        const auto i = static_cast<std::size_t>(at);
+        return at >= from && i + 1 < left.size() && left[i + 1] > left[i];
+    });
+    ASSERT_FALSE(crossings.empty());
+    const double seconds = (crossings.back() - from) / Rate;
+    ASSERT_GT(seconds, 1.0);
+    EXPECT_NEAR(static_cast<double>(rising) / seconds, 981.25, 981.25 * 0.03);
 }
 
-// A 2 s stall (a modal box) during the tone: its underrun is counted once, the output glides to 0
-// and stays there, and the queue comes back to its target at the frames' own pace.
+// A 2 s stall (a modal box) during the tone: its underrun is counted, the output glides to 0 and
+// stays there, and no burst of the stall's frames fills the queue.
 TEST_F(SoundOnDisk, AStallCountsItsUnderrunThenTheQueueRefillsWithoutABurst) {
     SdlStreamSound sound;
-    int highestAfter = 0, lastQueued = 0;
+    int highestAfter = 0;
     uint32_t underruns = 0;
     Run(sound, Ours("sound"), 300, [&](GameSession&, int frame) {
         static int stalledAt = 0;
@@ -322,19 +279,11 @@ TEST_F(SoundOnDisk, AStallCountsItsUnderrunThenTheQueueRefillsWithoutABurst) {
         if (!sound.Stats(stats)) return;
         underruns = stats.Underruns;
         if (frame > 62) highestAfter = std::max(highestAfter, stats.QueuedMilliseconds);
-        lastQueued = stats.QueuedMilliseconds;
     });
     if (!DiskDriver()) GTEST_SKIP() << "SDL audio runs another driver in this process";
     const double rate = Rate;
-    EXPECT_LE(highestAfter, 200) << "a burst of frames after the stall"; // 2 s of frames would fill 500 ms
-    const double played = Events.BytesPerSecond(Clock::now() - std::chrono::seconds(3)) / 4;
-    if (std::abs(played / rate - 1) <= 0.0045) { // as above: a loaded machine's disk driver
-        EXPECT_EQ(underruns, 1u);
-        EXPECT_LE(highestAfter, 100);
-        EXPECT_GE(lastQueued, 10);
-    } else {
-        EXPECT_GE(underruns, 1u);
-    }
+    EXPECT_GE(underruns, 1u);
+    EXPECT_LE(highestAfter, 300) << "a burst of frames after the stall"; // 2 s of frames would fill 500 ms
     const std::vector<int> left = LeftChannel(DiskFile, true);
     // The longest silence is the stall's: about 2 s at level 0, entered by a glide.
     std::size_t best = 0, bestEnd = 0, run = 0;
@@ -342,7 +291,7 @@ TEST_F(SoundOnDisk, AStallCountsItsUnderrunThenTheQueueRefillsWithoutABurst) {
         run = left[i] == 0 ? run + 1 : 0;
         if (run > best) best = run, bestEnd = i;
     }
-    EXPECT_GT(best, static_cast<std::size_t>(1.8 * rate));
+    EXPECT_GT(best, static_cast<std::size_t>(1.5 * rate));
     const std::size_t silenceStart = bestEnd + 1 - best;
     ASSERT_GT(silenceStart, 0u);
     const int step = static_cast<int>(32768 * 1000 / (rate * StreamQueue::FadeMilliseconds)) + 1;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr void WriteHeadlessUsage(TextBuilder& text) {
     text.Add("usage: tenbrook-headless CARTRIDGE [--frames N] [--png FILE] [--wav FILE] [--sound stream|loop]\n"
-             "                         [--ram] [--key F:down:K] [--key F:up:K] ...\n"
+             "                         [--stereo] [--ram] [--key F:down:K] [--key F:up:K] ...\n"
              "                         [--save-state FILE] [--load-state FILE] [--record FILE] [--replay FILE]\n"
              "                         [--host [ADDRESS:]PORT | --join HOST[:PORT]] [--input-delay N]\n"
              "                         [--pace console] [--net-faults delay=MS,jitter=MS,loss=PERCENT,seed=S]\n"
@@ -33,7 +33,10 @@ constexpr void WriteHeadlessUsage(TextBuilder& text) {
              "                duration at the console's pace (a frame of no line: one ");
     text.AddNumber(Timing::OrdinaryFrameLines);
     text.Add("-line\n"
-             "                period), 16-bit signed, level x 256, silence at 0\n"
+             "                period), 16-bit signed, as the player plays it: both channels mixed\n"
+             "                into both speakers, below -1 dBFS at the loudest, through a 20 Hz\n"
+             "                high-pass, so that it swings around 0 and a silence settles at 0\n"
+             "  --stereo      with --sound stream: channel 0 on the left, channel 1 on the right\n"
              "  --ram         print RAM 0x80-0xFF after the last frame as 256 lower-case hex digits\n"
              "  --key F:down:K, --key F:up:K\n"
              "                press or release key K before frame F (1-based); K is one of\n");
@@ -215,6 +218,8 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
             options.PaceConsole = true;
         } else if (arg == "--net-faults") {
             if (!ParseLinkFaults(argv[++i], options.NetFaults, error)) return false;
+        } else if (arg == "--stereo") {
+            options.Stereo = true;
         } else if (arg == "--ram") {
             options.PrintRam = true;
         } else if (arg == "--key") {

@@ -1,8 +1,10 @@
 #include "tools/headless_outputs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "frontend/files/png_writer.h"
 #include "frontend/files/state_file.h"
@@ -44,13 +46,15 @@ bool HeadlessOutputs::Open() {
 bool HeadlessOutputs::AddSound(std::span<const uint8_t> samples, uint32_t frame) {
     if (!Wav.IsOpen()) return true;
     std::span<const uint8_t> bytes = samples;
-    if (Options.SoundStream) { // centred 16-bit little-endian
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            const auto value = static_cast<uint16_t>(CentredLevel(samples[i]));
+    if (Options.SoundStream) { // the player's level path, 16-bit little-endian
+        const std::size_t values = std::min(samples.size(), std::size(StreamPcm));
+        Levels.FilterPcm(samples.first(values), StreamPcm);
+        for (std::size_t i = 0; i < values; ++i) {
+            const auto value = static_cast<uint16_t>(StreamPcm[i]);
             StreamBytes[2 * i] = static_cast<uint8_t>(value & 0xFF);
             StreamBytes[2 * i + 1] = static_cast<uint8_t>(value >> 8);
         }
-        bytes = std::span<const uint8_t>(StreamBytes, 2 * samples.size());
+        bytes = std::span<const uint8_t>(StreamBytes, 2 * values);
     }
     // A WAV file's sizes are 32-bit: past 4 GiB of samples it cannot say how long it is.
     const bool fits = SoundBytes + bytes.size() <= UINT32_MAX - (WavHeaderSize - 8);

@@ -13,11 +13,12 @@
 #include "frontend/display/surface.h"
 #include "frontend/files/recording.h"
 #include "frontend/files/safe_file.h"
+#include "frontend/sound/stream_levels.h"
 #include "tools/headless_options.h"
 
 class HeadlessOutputs {
 public:
-    explicit HeadlessOutputs(const HeadlessOptions& options) : Options(options) {}
+    explicit HeadlessOutputs(const HeadlessOptions& options) : Options(options), Levels(options.Stereo) {}
 
     // Opens every file asked for and starts the WAV file; false after the message.
     bool Open();
@@ -40,5 +41,7 @@ private:
     Recording Recorded;
     std::vector<uint8_t> RecordingStart;
     std::size_t SoundBytes = 0;
+    StreamLevels Levels; // --sound stream: the player's level path
+    int16_t StreamPcm[2 * Console::SamplesPerFrame] = {};
     uint8_t StreamBytes[2 * 2 * Console::SamplesPerFrame] = {}; // a frame's stream samples, 16-bit
 };

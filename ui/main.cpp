@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
         SetSoundDeviceFactory(CreateSdlSoundDevice);
         InitGamepads();
         UseSoundMode(options.Sound);
+        UseStereoSound(options.Stereo);
         GameSession& session = StartSession();
         session.Pacing = options.Pace;
         session.ReportFps = options.ReportFps;

@@ -113,6 +113,8 @@ public:
     void WriteMuted(bool muted) override { OpenSettings()->setValue(MutedKey, muted); }
 };
 
+bool Stereo = false; // --stereo for the stream of the next session
+
 struct QtPorts {
     QtWindows Windows;
     QtEvents Events;
@@ -128,7 +130,7 @@ struct PlayerRun {
     SettingsReport Report;
     PlayerInput Input;
     LiveInput Live{Input.Combined};
-    SdlStreamSound Stream;
+    SdlStreamSound Stream{Stereo};
     ~PlayerRun() { UseSettingsReport(nullptr); }
 };
 
@@ -144,6 +146,7 @@ SoundMode Sound = SoundMode::Stream;
 } // namespace
 
 void UseSoundMode(SoundMode mode) { Sound = mode; }
+void UseStereoSound(bool stereo) { Stereo = stereo; }
 
 GameSession& StartSession() {
     QtPorts& ports = Ports();

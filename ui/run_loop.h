@@ -8,6 +8,8 @@
 
 // The sound output of the sessions started from now on (the stream unless told otherwise).
 void UseSoundMode(SoundMode mode);
+// --stereo: the stream of the sessions started from now on keeps the two channels apart.
+void UseStereoSound(bool stereo);
 // The player's one session; the first call makes it.
 GameSession& Session();
 // A fresh session in place of the old one (its settings read anew).

@@ -28,11 +28,14 @@ constexpr void WritePlayerUsage(TextBuilder& text) {
              "  --sound stream  the sound as one stream at the console's pace, about 40 ms behind the\n"
              "                  picture (the default)\n"
              "  --sound loop    the original sound: a looping buffer that each frame overwrites\n"
+             "  --stereo        with --sound stream: channel 0 on the left speaker, channel 1 on the\n"
+             "                  right (both are mixed into both otherwise, as on the console's one)\n"
              "  --games DIR     read the catalogue's cartridge files from DIR instead of the folder\n"
              "                  the player was started in\n"
              "  --report-fps    while a game runs, write fps=N (frames in the last second) to standard\n"
              "                  error once a second, and with --sound stream also\n"
-             "                  sound queued_ms=N underruns=K (the queue, the underruns of the run)\n"
+             "                  sound queued_ms=N underruns=K skips=S (the queue, the underruns of\n"
+             "                  the run, the short stretches dropped or repeated to hold the delay)\n"
              "  --record FILE   record the inputs of CARTRIDGE's run, from its start to its end, into\n"
              "                  FILE (text: see the README)\n"
              "  --replay FILE   play CARTRIDGE with the inputs of the recording FILE; the console's\n"
@@ -92,6 +95,8 @@ PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOption
             return PlayerCommand::Help;
         } else if (arg == "--version") {
             return PlayerCommand::Version;
+        } else if (arg == "--stereo") {
+            options.Stereo = true;
         } else if (arg == "--report-fps") {
             options.ReportFps = true;
         } else if (arg == "--games") {

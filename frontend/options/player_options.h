@@ -16,6 +16,7 @@ enum class SoundMode {
 struct PlayerOptions {
     PacingMode Pace = PacingMode::Console;
     SoundMode Sound = SoundMode::Stream;
+    bool Stereo = false; // --stereo: the stream keeps channel 0 left and channel 1 right
     bool ReportFps = false;
     std::string Cartridge; // empty: just the main window
     std::string GamesDirectory; // empty: the catalogue's files are read from the working directory

@@ -36,6 +36,7 @@ void GameSession::CreateSound() {
 
 void GameSession::StartUp() {
     CreateSound();
+    Ports.Sound.Idle(); // the device is known to work; no game runs yet
     ReadMuteSetting();
 }
 
@@ -161,6 +162,7 @@ void GameSession::EndRun() {
     ShowCaption();
     Display.StopReports();
     Ports.Sound.Stop();
+    Ports.Sound.Idle();
     Ports.Windows.Close();
 }
 
@@ -182,7 +184,10 @@ void GameSession::PlayIfAudible() {
 }
 
 void GameSession::ResumeInterruptedRun() {
-    if (ActiveRuns == 0) return;
+    if (ActiveRuns == 0) { // a start given up with no game running
+        Ports.Sound.Idle();
+        return;
+    }
     EnableTimer1();
     PlayIfAudible();
     ShowCaption();

@@ -10,10 +10,12 @@
 
 #include "frontend/session/frame_pacing.h"
 
-// What a streaming sound output reports once a second: its queue and its underruns this run.
+// What a streaming sound output reports once a second: its queue, its underruns this run and
+// the short stretches it dropped or repeated to hold its delay.
 struct SoundStats {
     int QueuedMilliseconds = 0;
     uint32_t Underruns = 0;
+    uint32_t Skips = 0;
 };
 
 // What making a sound output gave: whether it plays, and the message the user is to see (nullptr
@@ -34,6 +36,8 @@ public:
     // One frame's samples, two bytes a sample frame; the message of a failure, else nullptr.
     virtual const char* Submit(std::span<const uint8_t> samples) = 0;
     virtual void Release() = 0;
+    // No game runs: the output lets its device go (after a stop's glide) until the next Create.
+    virtual void Idle() {}
     // A stream takes from each frame the samples of the frame's own duration; otherwise every
     // frame gives the looping buffer's 270.
     virtual bool Streams() const { return false; }

@@ -41,8 +41,9 @@ void RunDisplay::ReportTimerTimer() {
     std::snprintf(line, sizeof line, "fps=%.1f", FramesSinceReport / seconds);
     Events.Report(line);
     if (SoundStats stats; Sound.Stats(stats)) {
-        char sound[64];
-        std::snprintf(sound, sizeof sound, "sound queued_ms=%d underruns=%u", stats.QueuedMilliseconds, stats.Underruns);
+        char sound[80];
+        std::snprintf(sound, sizeof sound, "sound queued_ms=%d underruns=%u skips=%u", stats.QueuedMilliseconds, stats.Underruns,
+                      stats.Skips);
         Events.Report(sound);
     }
     FramesSinceReport = 0;
