@@ -136,8 +136,7 @@ void GameSession::RunNetplayGame() {
         ShowNetplayNote(now);
         Ports.Events.ProcessEvents();
         now = NetplayMicros();
-        const bool frameSoon = !halted && due > now && due - now < IdlePassMicros;
-        const uint64_t wait = frameSoon ? due - now : (halted || tick.Waiting ? IdlePassMicros : 0);
+        const uint64_t wait = halted ? IdlePassMicros : due > now ? std::min(due - now, IdlePassMicros) : 0;
         if (wait > 0 && StopFlag == 0 && !TakeoverPending) {
             Ports.Events.StartTimer1(std::chrono::milliseconds((wait + 999) / 1000), true);
             Ports.Events.WaitForEvents();
