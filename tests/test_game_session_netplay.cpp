@@ -239,7 +239,7 @@ TEST_F(SessionNetplay, AVanishedPeerEndsTheGameWithAMessageAndAWaitSaysSoAfterHa
     ASSERT_EQ(Windows.Messages.size(), 1u);
     EXPECT_EQ(Windows.Messages[0], "The connection to the other player was lost: no packet for 3 seconds.");
     EXPECT_TRUE(Has("Waiting for the other player... (lasting)"));
-    EXPECT_EQ(Windows.Closes, 1);
+    EXPECT_EQ(Windows.Closes, 2); // before the message, which goes over the main window, and at the end
     EXPECT_FALSE(Session.Running());
 }
 

@@ -160,6 +160,7 @@ void GameSession::FinishNetplay(uint64_t now) {
             Ports.Events.WaitForEvents();
         }
     } else if (Net->Ending() != NetplayEnding::LocalEnded) {
+        Ports.Windows.Close(); // the game is over: the message goes over the main window
         Ports.Windows.ShowMessage(Net->EndMessage().c_str());
     }
     Net.reset();
