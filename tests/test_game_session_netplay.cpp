@@ -265,6 +265,28 @@ TEST_F(SessionNetplay, AHostWaitingForAJoinerCancelsWithEscapeAndATransportThatF
     EXPECT_FALSE(Session.Running());
 }
 
+TEST_F(SessionNetplay, AHostOffersTheGameRunningAsItIsAndTheJoinerGoesOnFromThere) {
+    const GameStart game = Game();
+    NetplayRequest request;
+    std::vector<uint8_t> offered;
+    Events.Script = [&] {
+        if (Sound.Submits < 90 || Session.Netplaying() || !offered.empty()) return;
+        // 90 frames played alone: File > Netplay > Host Game... offers this very machine.
+        offered.resize(StateFormat::Size);
+        Console::SaveStateTo(std::span<uint8_t, StateFormat::Size>(offered.data(), StateFormat::Size));
+        ASSERT_TRUE(Session.StartNetplay(nullptr, request));
+        Drive(NetplayRole::Join, [&](int) {
+            if (Other->Session.Frame() >= 30) Session.RequestStop();
+        });
+    };
+    ASSERT_TRUE(Session.StartGame(game));
+    ASSERT_TRUE(Other);
+    EXPECT_TRUE(Other->Session.FromRunningGame());
+    EXPECT_EQ(Other->Session.StartState(), offered);
+    EXPECT_EQ(Session.RunStarts(), 1u); // the same run went on, not a new one from the reset machine
+    EXPECT_TRUE(Windows.Messages.empty());
+}
+
 TEST(NetplayRules, LastingNotes) {
     struct Case {
         NetplayView View;
