@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSpinBox>
 
 #include "frontend/options/player_options.h"
@@ -25,7 +26,7 @@ constexpr int MostInputDelay = 4;
 constexpr uint8_t DefaultInputDelay = 1;
 
 std::optional<int> RunInputDelay;
-QActionGroup* DelayEntries = nullptr;
+QPointer<QActionGroup> DelayEntries; // gone with its window
 
 uint16_t ReadPort(const QString& name) {
     bool number = false;
