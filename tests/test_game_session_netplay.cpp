@@ -183,6 +183,7 @@ TEST_F(SessionNetplay, HostPlaysRefusesTimeControlsPausesBothAndEndsWhenThePeerE
                 PeerHeld = false;
             }
         } else if (peerPausedNoted && shown > 120) {
+            Session.ReportTimerTimer(); // --report-fps adds the netplay's line
             Other->Session.End(Now());
         }
     });
@@ -199,6 +200,9 @@ TEST_F(SessionNetplay, HostPlaysRefusesTimeControlsPausesBothAndEndsWhenThePeerE
     EXPECT_TRUE(peerPausedNoted);
     EXPECT_TRUE(Has("The other player ended the netplay game. (lasting)"));
     EXPECT_GT(Sound.Submits - shownAtStart, 120);
+    ASSERT_EQ(Events.Reports.size(), 2u);
+    EXPECT_EQ(Events.Reports[0].rfind("fps=", 0), 0u);
+    EXPECT_EQ(Events.Reports[1].rfind("netplay sent_bytes=", 0), 0u) << Events.Reports[1];
     EXPECT_EQ(Windows.Closes, 1);
     EXPECT_TRUE(Windows.Messages.empty()) << Windows.Messages.front();
     EXPECT_FALSE(Sound.Playing);

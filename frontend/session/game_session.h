@@ -93,7 +93,7 @@ public:
 
     // Timer ticks: Timer1's ends a frame's wait, the report timer's writes the report.
     void Timer1Timer();
-    void ReportTimerTimer() { Display.ReportTimerTimer(); }
+    void ReportTimerTimer();
 
     // Pause: no frame runs and the sound is silent, the picture stays; only during a run.
     void TogglePause();
@@ -142,6 +142,7 @@ private:
     void ShowNetplayFrame(const ConsoleFrame& frame);
     void ShowNetplayNote(uint64_t now);
     void FinishNetplay(uint64_t now);
+    void ReportNetplay();
     uint64_t NetplayMicros();
     void RunGame();
     void StartRun();
@@ -186,4 +187,5 @@ private:
     PacingClock::time_point NetEpoch{};
     std::string NetNote; // the lasting note shown
     SwitchNoteOnce SwitchNote;
+    uint64_t ReportedBytesSent = 0, ReportedRerun = 0; // the netplay's figures at the last report
 };

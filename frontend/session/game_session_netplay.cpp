@@ -2,6 +2,7 @@
 // console's time line times the session's pace factor, with the rules of netplay_rules.h.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <utility>
 
 #include "frontend/netplay/udp_transport.h"
@@ -46,6 +47,25 @@ uint64_t GameSession::NetplayMicros() {
 
 void GameSession::SwitchKeyPressed() {
     if (Net && NetRequest.Role == NetplayRole::Join && SwitchNote.Pressed()) Display.Note(JoinerSwitchesNote);
+}
+
+void GameSession::ReportTimerTimer() {
+    Display.ReportTimerTimer();
+    if (Net) ReportNetplay();
+}
+
+// With --report-fps during a netplay game: what the last second cost, and the deepest rollback.
+void GameSession::ReportNetplay() {
+    const NetplayStats& stats = Net->Stats();
+    char line[160];
+    std::snprintf(line, sizeof line, "netplay sent_bytes=%llu rerun=%llu max_rollback=%u waits=%llu dropped=%llu",
+                  static_cast<unsigned long long>(stats.BytesSent - ReportedBytesSent),
+                  static_cast<unsigned long long>(stats.FramesRerun - ReportedRerun), stats.DeepestRollback,
+                  static_cast<unsigned long long>(stats.FramesWaited),
+                  static_cast<unsigned long long>(stats.DroppedTotal()));
+    ReportedBytesSent = stats.BytesSent;
+    ReportedRerun = stats.FramesRerun;
+    Ports.Events.Report(line);
 }
 
 void GameSession::ShowNetplayNote(uint64_t now) {
@@ -94,6 +114,7 @@ void GameSession::RunNetplayGame() {
     Net = std::make_unique<NetplaySession>(*NetLink, config, Live, Ports.Windows.RowTable());
     NetNote.clear();
     SwitchNote.Reset();
+    ReportedBytesSent = ReportedRerun = 0;
     ShowCaption();
     ShowNetplayNote(NetplayMicros());
 
@@ -113,6 +134,7 @@ void GameSession::RunNetplayGame() {
                 Display.Note(Net->EndMessage());
                 Net = std::make_unique<NetplaySession>(*NetLink, config, Live, Ports.Windows.RowTable());
                 NetNote.clear();
+                ReportedBytesSent = ReportedRerun = 0;
                 continue;
             }
             break;
