@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "frontend/session/netplay_rules.h"
 #include "frontend/input/key_map.h"
 #include "ui/file_drop.h"
 #include "ui/main_window.h"
@@ -253,6 +254,7 @@ void TForm2::UpdateNote() {
 }
 
 void TForm2::FormKeyDown(int& key) {
+    if (IsSwitchKey(Input().Keys.KeysInUse(), key)) Session().SwitchKeyPressed();
     if (Input().Keys.ApplyKeyDown(key)) {
         Session().RequestStop();
         close();

@@ -27,6 +27,7 @@
 #include "ui/display_window.h"
 #include "ui/emblem.h"
 #include "ui/main_window.h"
+#include "ui/netplay_menu.h"
 #include "ui/run_loop.h"
 #include "ui/x11_key_repeat.h"
 
@@ -142,10 +143,22 @@ int main(int argc, char** argv) {
         if (!options.GamesDirectory.empty())
             form1.UseGamesDirectory(QFile::decodeName(options.GamesDirectory.c_str()));
         CloseOnQuitSignals(form1);
+        if (options.InputDelay >= 0) UseInputDelayForRun(options.InputDelay);
         form1.show();
         // Once the main window is on the screen: a refusal's box then goes over it, not under.
         OnceExposed startFile(form1, [&form1, &options] {
-            if (!options.Cartridge.empty()) form1.StartCommandLineFile(options.Cartridge);
+            if (options.Cartridge.empty()) return;
+            if (options.Net == PlayerOptions::Netplay::None) {
+                form1.StartCommandLineFile(options.Cartridge);
+                return;
+            }
+            NetplayRequest request;
+            request.Role = options.Net == PlayerOptions::Netplay::Host ? NetplayRole::Host : NetplayRole::Join;
+            request.Host = options.NetHost;
+            request.Port = options.NetPort != 0 ? options.NetPort
+                           : request.Role == NetplayRole::Host ? KeptHostPort() : DefaultNetplayPort;
+            request.InputDelay = InputDelay();
+            form1.StartCommandLineFile(options.Cartridge, &request);
         });
         app.exec();
         session.ShutDown();

@@ -25,6 +25,7 @@
 #include "ui/file_drop.h"
 #include "ui/games_folder.h"
 #include "ui/input_options.h"
+#include "ui/netplay_menu.h"
 #include "ui/qt_keys.h"
 #include "ui/recent_games.h"
 #include "ui/run_loop.h"
@@ -126,11 +127,13 @@ void TForm1::BuildMenu() {
     // game's window takes them itself, and a shortcut too would act twice or in the main window.
     SaveState1 = file->addAction(QStringLiteral("&Save State\tF7"), this, [] { Session().SaveStateSlot(); });
     LoadState1 = file->addAction(QStringLiteral("Loa&d State\tF8"), this, [] { Session().LoadStateSlot(); });
+    AttachNetplayMenu(*this, *file);
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     Keyboard1 = options->addAction(QStringLiteral("&Keyboard"));
     PlayerSwap1 = options->addAction(QStringLiteral("&Players"));
     GamesFolder1 = options->addAction(QStringLiteral("&Games Folder..."), this, [this] { ChooseGamesFolder(*this); });
+    AttachInputDelayMenu(*this, *options);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     About1 = help->addAction(QStringLiteral("&About..."), this, [this] { About1Click(); });
     Load1->setObjectName(QStringLiteral("Load1"));
@@ -232,7 +235,23 @@ bool TForm1::StartOutsideFile(const QString& path) {
     return Start(ChosenFileStart(QFileInfo(path).absoluteFilePath()));
 }
 
-bool TForm1::StartCommandLineFile(const std::string& path) {
+void TForm1::ChooseAndStartNetplay(const NetplayRequest& request) {
+    Session().PrepareStart();
+    OpenDialog1.setDirectory(LoadDialogFolder(StartDirectory));
+    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) {
+        Session().ResumeInterruptedRun();
+        return;
+    }
+    KeepLoadFolder(QFileInfo(OpenDialog1.selectedFiles().constFirst()).absolutePath());
+    Start(ChosenFileStart(OpenDialog1.selectedFiles().constFirst()), &request);
+}
+
+bool TForm1::StartNetplayFile(const QString& path, const NetplayRequest& request) {
+    Session().PrepareStart();
+    return Start(ChosenFileStart(QFileInfo(path).absoluteFilePath()), &request);
+}
+
+bool TForm1::StartCommandLineFile(const std::string& path, const NetplayRequest* netplay) {
     Session().PrepareStart();
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -243,11 +262,11 @@ bool TForm1::StartCommandLineFile(const std::string& path) {
     start.Caption = QFile::decodeName(QByteArray::fromStdString(start.FileName)).toStdString();
     start.CaptionBeforeLoad = true;
     start.Path = QFile::decodeName(QByteArray::fromStdString(file.string())).toStdString();
-    return Start(start);
+    return Start(start, netplay);
 }
 
-bool TForm1::Start(const GameStart& start) {
-    const bool started = Session().StartGame(start);
+bool TForm1::Start(const GameStart& start, const NetplayRequest* netplay) {
+    const bool started = netplay ? Session().StartNetplay(&start, *netplay) : Session().StartGame(start);
     if (ExitPending && !Session().Running()) {
         ExitPending = false;
         close();

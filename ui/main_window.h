@@ -81,7 +81,11 @@ public:
     bool StartOutsideFile(const QString& path);
     // The command line's cartridge, named by its bytes: a name in no valid encoding still opens,
     // and the caption shows what of it can be shown.
-    bool StartCommandLineFile(const std::string& path);
+    bool StartCommandLineFile(const std::string& path, const NetplayRequest* netplay = nullptr);
+    // A netplay game of a chosen file (File > Netplay): the file dialog of File > Load first
+    // when none is given.
+    void ChooseAndStartNetplay(const NetplayRequest& request);
+    bool StartNetplayFile(const QString& path, const NetplayRequest& request);
     void Exit1Click();
     void About1Click();
     void FormKeyDown(int& key);
@@ -106,7 +110,7 @@ private:
     static GameStart ChosenFileStart(const QString& path);
     // Every start: the session loads and runs the game; the program ends afterwards if that
     // was asked for during the run. False when the cartridge did not load.
-    bool Start(const GameStart& start);
+    bool Start(const GameStart& start, const NetplayRequest* netplay = nullptr);
     // File > Exit or the close box during a run: stop every run first, close afterwards.
     bool DeferCloseWhileRunning();
 

@@ -1,8 +1,10 @@
 #include "frontend/options/player_options.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "frontend/input/player_keys.h"
+#include "frontend/netplay/udp_transport.h"
 #include "frontend/options/text_builder.h"
 
 namespace {
@@ -40,6 +42,12 @@ constexpr void WritePlayerUsage(TextBuilder& text) {
              "                  FILE (text: see the README)\n"
              "  --replay FILE   play CARTRIDGE with the inputs of the recording FILE; the console's\n"
              "                  keys and pads do nothing, the player's own keys work\n"
+             "  --host [PORT]   host a netplay game of CARTRIDGE on UDP port PORT (default: the port\n"
+             "                  last used, at first 23600); the other player joins it\n"
+             "  --join HOST[:PORT]\n"
+             "                  join the netplay game HOST runs (a name or an address; [V6]:PORT for\n"
+             "                  IPv6; port 23600 unless given) with the same CARTRIDGE\n"
+             "  --input-delay N netplay input delay in frames, 0 to 4 (default 1; the host's counts)\n"
              "  --help          show this text and exit\n"
              "  --version       show the version and exit\n"
              "  --              end of options: the next argument is the cartridge\n"
@@ -70,6 +78,19 @@ constexpr void WritePlayerUsage(TextBuilder& text) {
              "players' keys and pads. Both choices are kept in $XDG_CONFIG_HOME/Tenbrook/Tenbrook.conf.\n"
              "\n"
              "Exit status: 0 normally, 1 without a display to open a window on, 2 for bad arguments.\n");
+}
+
+// A port number of 1 to 65535 in decimal digits only.
+bool ParsePort(std::string_view text, uint16_t& port) {
+    unsigned value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size() || value == 0 || value > 65535) return false;
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 } // namespace
@@ -125,6 +146,37 @@ PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOption
                 return PlayerCommand::Usage;
             }
             (arg == "--record" ? options.RecordFile : options.ReplayFile) = argv[++i];
+        } else if (arg == "--host") {
+            options.Net = PlayerOptions::Netplay::Host;
+            // The port is optional: a next argument of digits only is the port, anything else the
+            // cartridge or another option.
+            if (i + 1 < argc && AllDigits(argv[i + 1])) {
+                if (!ParsePort(argv[++i], options.NetPort)) {
+                    error = "--host needs a port from 1 to 65535, not '" + std::string(argv[i]) + "'";
+                    return PlayerCommand::Usage;
+                }
+            }
+        } else if (arg == "--join") {
+            if (i + 1 >= argc) {
+                error = "--join needs the host: HOST[:PORT]";
+                return PlayerCommand::Usage;
+            }
+            options.Net = PlayerOptions::Netplay::Join;
+            const std::string value = argv[++i];
+            if (!SplitHostPort(value, DefaultNetplayPort, options.NetHost, options.NetPort, error) ||
+                options.NetPort == 0) {
+                error = "--join needs HOST[:PORT] with a port from 1 to 65535, not '" + value + "'";
+                return PlayerCommand::Usage;
+            }
+        } else if (arg == "--input-delay") {
+            const std::string_view value = i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view();
+            if (value.size() != 1 || value[0] < '0' || value[0] > '4') {
+                error = "--input-delay needs a number of frames from 0 to 4" +
+                        (i + 1 < argc ? ", not '" + std::string(value) + "'" : std::string());
+                return PlayerCommand::Usage;
+            }
+            options.InputDelay = value[0] - '0';
+            ++i;
         } else if (arg == "--pace") {
             if (i + 1 >= argc) {
                 error = "--pace needs a value: console or 11ms";
@@ -151,6 +203,16 @@ PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOption
     if ((!options.RecordFile.empty() || !options.ReplayFile.empty()) && options.Cartridge.empty()) {
         error = "--record and --replay need a cartridge";
         return PlayerCommand::Usage;
+    }
+    if (options.Net != PlayerOptions::Netplay::None) {
+        if (options.Cartridge.empty()) {
+            error = options.Net == PlayerOptions::Netplay::Host ? "--host needs a cartridge" : "--join needs a cartridge";
+            return PlayerCommand::Usage;
+        }
+        if (!options.RecordFile.empty() || !options.ReplayFile.empty()) {
+            error = "--record and --replay are for a game played here alone, not with --host or --join";
+            return PlayerCommand::Usage;
+        }
     }
     return PlayerCommand::Run;
 }

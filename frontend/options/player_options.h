@@ -2,6 +2,7 @@
 // windowing toolkit starts, so --help and --version work without a display.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "frontend/session/frame_pacing.h"
@@ -22,7 +23,15 @@ struct PlayerOptions {
     std::string GamesDirectory; // empty: the catalogue's files are read from the working directory
     std::string RecordFile; // --record: the cartridge's run records its inputs here
     std::string ReplayFile; // --replay: the cartridge's run plays this recording
+    // --host [PORT] / --join HOST[:PORT]: the cartridge is played over the network.
+    enum class Netplay : uint8_t { None, Host, Join } Net = Netplay::None;
+    std::string NetHost;     // the joiner's host: a name, an IPv4 or an IPv6 address
+    uint16_t NetPort = 0;    // 0: the one kept in the settings (the host's) or 23600 (the joiner's)
+    int InputDelay = -1;     // --input-delay N, 0 to 4; -1: the one kept in the settings
 };
+
+// The netplay's port unless another is given.
+inline constexpr uint16_t DefaultNetplayPort = 23600;
 
 enum class PlayerCommand { Run, Help, Version, Usage };
 

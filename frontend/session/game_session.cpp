@@ -43,6 +43,12 @@ void GameSession::StartUp() {
 void GameSession::PrepareStart() { ShowIfAny(Ports.Sound.Create().Message); } // the run start makes the one it keeps
 
 bool GameSession::StartGame(const GameStart& start) {
+    if (!LoadGame(start)) return false;
+    RunGame();
+    return true;
+}
+
+bool GameSession::LoadGame(const GameStart& start) {
     const bool interrupting = Running();
     const std::filesystem::path previousDirectory = interrupting ? CurrentDirectory() : std::filesystem::path();
     const std::string previousCaption = Display.PlainCaption();
@@ -70,7 +76,6 @@ bool GameSession::StartGame(const GameStart& start) {
     Display.SetCaption(start.Caption);
     ShowCaption();
     Ports.Windows.Stretch(); // the surface's current picture at once
-    RunGame();
     return true;
 }
 
@@ -83,7 +88,9 @@ void GameSession::RunGame() {
     StartRun();
     while (StopFlag == 0 || TakeoverPending) {
         if (std::exchange(TakeoverPending, false)) StartRun();
-        if (PausedFlag)
+        if (PendingNetplay)
+            RunNetplayGame();
+        else if (PausedFlag)
             WaitWhilePaused();
         else
             RunOneFrame();
@@ -148,7 +155,7 @@ void GameSession::WaitForDeadline(int32_t lines) {
 
 // The picture stays and no frame runs until the pause ends, the run ends or another game starts.
 void GameSession::WaitWhilePaused() {
-    while (PausedFlag && StopFlag == 0 && !TakeoverPending) Ports.Events.WaitForEvents();
+    while (PausedFlag && StopFlag == 0 && !TakeoverPending && !PendingNetplay) Ports.Events.WaitForEvents();
     if (PausedFlag) return;
     Pacer.Start(Ports.Events.Now());
     PlayIfAudible();
@@ -208,6 +215,10 @@ void GameSession::TogglePause() {
 // What goes on while it lasts: a pause, else what a held key does (rewind wins, as in the frames).
 void GameSession::ShowLastingNote() {
     static const std::string fastForward = "Fast-forward " + std::to_string(FastForwardFactor) + "\u00d7";
+    if (Net) {
+        ShowNetplayNote(NetplayMicros());
+        return;
+    }
     if (PausedFlag)
         Display.Note("Paused", true);
     else if (Time.Rewinding())
@@ -245,6 +256,10 @@ void GameSession::SaveStateSlot() {
 
 void GameSession::LoadStateSlot() {
     if (ActiveRuns == 0) return;
+    if (Net) {
+        Display.Note(NetplayRefusedNote(NetplayRefused::LoadState));
+        return;
+    }
     bool restored = false;
     ShowFailureAndResume(Time.LoadStateSlot(restored));
     if (restored && PausedFlag) ShowPreviewOfNextFrame();
@@ -268,6 +283,10 @@ void GameSession::PreviousSlot() {
 }
 
 void GameSession::HoldRewind(bool held) {
+    if (Net) {
+        if (held) Display.Note(NetplayRefusedNote(NetplayRefused::Rewind));
+        return;
+    }
     if (ActiveRuns == 0 || !Time.HoldRewind(held)) return;
     if (held)
         Ports.Sound.Stop();
@@ -277,6 +296,10 @@ void GameSession::HoldRewind(bool held) {
 }
 
 void GameSession::HoldFastForward(bool held) {
+    if (Net) {
+        if (held) Display.Note(NetplayRefusedNote(NetplayRefused::FastForward));
+        return;
+    }
     if (ActiveRuns == 0 || !Time.HoldFastForward(held)) return;
     if (held)
         Ports.Sound.Stop();

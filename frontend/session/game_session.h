@@ -10,12 +10,17 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "tenbrook/console.h"
 #include "frontend/input/input_source.h"
+#include "frontend/netplay/netplay_session.h"
 #include "frontend/session/frame_pacing.h"
 #include "frontend/session/frame_step.h"
+#include "frontend/session/netplay_rules.h"
 #include "frontend/session/ports.h"
 #include "frontend/session/rewind_ring.h"
 #include "frontend/session/run_display.h"
@@ -29,6 +34,20 @@ struct GameStart {
     bool CaptionBeforeLoad = false; // File > Load names the window before it loads, the catalogue after
     std::string Path;        // the file's absolute path
 };
+
+// A game over the network: which side, the host's address for a joiner, the port.
+struct NetplayRequest {
+    NetplayRole Role = NetplayRole::Host;
+    std::string Host;        // the joiner's host: a name or an address
+    uint16_t Port = 23600;   // the host's port, listened on or joined
+    uint8_t InputDelay = 1;  // 0 to 4, the host's counts for both
+};
+
+// Opens a netplay's transport: the host's listening on its port, the joiner's towards the host
+// (whose address goes to peer); nullptr with the reason in error. UDP unless a test gives another.
+using NetplayOpener =
+    std::function<std::unique_ptr<Transport>(const NetplayRequest& request, NetAddress& peer, std::string& error)>;
+std::unique_ptr<Transport> OpenUdpNetplay(const NetplayRequest& request, NetAddress& peer, std::string& error);
 
 class GameSession {
 public:
@@ -74,7 +93,7 @@ public:
 
     // Timer ticks: Timer1's ends a frame's wait, the report timer's writes the report.
     void Timer1Timer();
-    void ReportTimerTimer() { Display.ReportTimerTimer(); }
+    void ReportTimerTimer();
 
     // Pause: no frame runs and the sound is silent, the picture stays; only during a run.
     void TogglePause();
@@ -103,10 +122,28 @@ public:
     bool IsRecording() const { return Time.IsRecording(); }
     bool IsReplaying() const { return Time.IsReplaying(); }
 
+    // Netplay (game_session_netplay.cpp). A start loads the game's file and plays it with the
+    // other player, or (a host's start without a file, during a run) offers the game running now.
+    // The run ends with the netplay game. False when the file was refused, as StartGame.
+    NetplayOpener OpenNetplay = OpenUdpNetplay;
+    bool StartNetplay(const GameStart* start, const NetplayRequest& request);
+    bool Netplaying() const { return Net != nullptr; }
+    // A console switch key pressed: on the joiner's side it does nothing, and says so once.
+    void SwitchKeyPressed();
+    // The netplay game's session while one runs, for its figures.
+    const NetplaySession* Netplay() const { return Net.get(); }
+
     // The program ends: the sound output goes.
     void ShutDown();
 
 private:
+    bool LoadGame(const GameStart& start);
+    void RunNetplayGame();
+    void ShowNetplayFrame(const ConsoleFrame& frame);
+    void ShowNetplayNote(uint64_t now);
+    void FinishNetplay(uint64_t now);
+    void ReportNetplay();
+    uint64_t NetplayMicros();
     void RunGame();
     void StartRun();
     void RunOneFrame();
@@ -141,4 +178,14 @@ private:
     bool PausedFlag = false;
     bool MutedFlag = false;
     std::string CartridgeFileName;
+
+    std::optional<NetplayRequest> PendingNetplay; // the run goes on as this netplay game
+    bool NetplayFromRunningGame = false;
+    std::unique_ptr<Transport> NetLink;
+    std::unique_ptr<NetplaySession> Net;
+    NetplayRequest NetRequest;
+    PacingClock::time_point NetEpoch{};
+    std::string NetNote; // the lasting note shown
+    SwitchNoteOnce SwitchNote;
+    uint64_t ReportedBytesSent = 0, ReportedRerun = 0; // the netplay's figures at the last report
 };

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(FirstRun, GamesFolderChoosesTheCataloguesFolderAndKeepsItButGamesWinsForOneRun) {
     const QList<QAction*> options = Main->menuBar()->actions()[1]->menu()->actions();
-    ASSERT_EQ(options.size(), 3);
+    ASSERT_EQ(options.size(), 4); // the last, Input Delay, is the netplay's
     EXPECT_EQ(options[2], Main->GamesFolder1);
     EXPECT_EQ(Main->GamesFolder1->text(), QStringLiteral("&Games Folder..."));
 

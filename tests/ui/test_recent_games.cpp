@@ -39,13 +39,14 @@ protected:
 
 TEST_F(RecentGameList, SitsBetweenLoadAndExitOfTheFileMenu) {
     const QList<QAction*> entries = Main->menuBar()->actions().constFirst()->menu()->actions();
-    ASSERT_EQ(entries.size(), 5);
+    ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[0], Main->Load1);
     EXPECT_EQ(entries[1]->menu(), Main->Recent1);
     EXPECT_EQ(entries[1]->text(), QStringLiteral("&Recent"));
     EXPECT_EQ(entries[2], Main->SaveState1); // the state entries between Recent and Exit
     EXPECT_EQ(entries[3], Main->LoadState1);
-    EXPECT_EQ(entries[4], Main->Exit1);
+    EXPECT_EQ(entries[4]->text(), QStringLiteral("&Netplay")); // and the netplay's before Exit
+    EXPECT_EQ(entries[5], Main->Exit1);
 }
 
 TEST_F(RecentGameList, MostRecentFirstAtMostEightARestartedGameMovesUpAndClearEmptiesIt) {
