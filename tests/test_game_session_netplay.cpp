@@ -38,8 +38,9 @@ struct CountingSound : SessionSound {
         return nullptr;
     }
     void Release() override {}
-    // As the player's stream: the peer makes the same samples (their count steps the generators).
-    bool Streams() const override { return true; }
+    // The player's stream, or with Stream false its looping buffer.
+    bool Stream = true;
+    bool Streams() const override { return Stream; }
 };
 
 // The player's end of the simulated network, as the session's opener hands it out.
@@ -153,6 +154,9 @@ protected:
 
 TEST_F(SessionNetplay, HostPlaysRefusesTimeControlsPausesBothAndEndsWhenThePeerEnds) {
     const GameStart game = Game();
+    // This player plays the looping buffer, the peer the stream: how many samples a frame makes
+    // steps the tone generators, and the two consoles must still agree at every comparison.
+    Sound.Stream = false;
     NetplayRequest request;
     request.Port = 23600;
     int shownAtStart = -1;

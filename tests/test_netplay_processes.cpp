@@ -225,6 +225,7 @@ TEST_F(NetplayOptions, BadNetplayArgumentsAreUsageErrors) {
         {"--host", "1", "--input-delay", "5"}, {"--host", "1", "--pace", "fast"},
         {"--host", "1", "--net-faults", "loss=101"}, {"--host", "1", "--net-faults", "delay=4,wobble=2"},
         {"--host", "1", "--join", "a:1"}, {"--join", "a:1", "--load-state", "f"}, {"--host", "1", "--replay", "f"},
+        {"--join", "a:1", "--sound", "loop"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> all = {Cart("kernel")};

@@ -95,7 +95,6 @@ NetplayRunReport RunNetplay(const HeadlessOptions& options, HeadlessOutputs& out
     config.InputDelay = options.InputDelay;
     config.CartridgeName = BaseName(options.Cartridge);
     config.FromRunningGame = !options.LoadStateFile.empty();
-    config.Samples = options.SoundStream ? FrameSamples::Stream : FrameSamples::LoopingBuffer;
     config.LastFrame = options.Frames;
 
     ScriptInput keys(options.Keys);

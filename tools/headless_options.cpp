@@ -180,6 +180,7 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
                 return false;
             }
             options.SoundStream = value == "stream";
+            options.SoundGiven = true;
         } else if (arg == "--host" || arg == "--join") {
             const std::string value = argv[++i];
             const bool bare = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
@@ -257,6 +258,11 @@ bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::
         error = "a netplay game takes its inputs from the players: no --replay with it";
         return false;
     }
+    if (options.Netplay() && options.SoundGiven && !options.SoundStream) {
+        error = "a netplay game's frames make the sound stream's samples: no --sound loop with it";
+        return false;
+    }
+    if (options.Netplay()) options.SoundStream = true;
     if (!options.NetJoin.empty() && !options.LoadStateFile.empty()) {
         error = "the joiner's game starts from the host's state: no --load-state with --join";
         return false;

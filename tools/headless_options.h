@@ -22,6 +22,7 @@ struct HeadlessOptions {
     std::string PngFile; // empty: no picture
     std::string WavFile; // empty: no sound file
     bool SoundStream = false; // --sound stream: the WAV holds the stream, not the frames' buffers
+    bool SoundGiven = false;  // --sound was given (a netplay game takes only the stream)
     bool Stereo = false;      // --stereo: the stream keeps channel 0 left and channel 1 right
     bool PrintRam = false;
     std::vector<KeyEvent> Keys; // in command-line order

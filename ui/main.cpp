@@ -1,5 +1,7 @@
 // Program entry: the command line, the three windows, then Qt's event loop until the main window
 // closes.
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QIcon>
 #include <QPixmap>
@@ -93,6 +95,13 @@ void CloseOnQuitSignals(QWidget& mainWindow) {
     QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow, [&mainWindow] {
         char bytes[16];
         while (::read(QuitSignalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        // A box waiting for an answer would hold the program open: each is answered no first.
+        for (int boxes = 0; boxes < 16; ++boxes) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) break;
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            else modal->close();
         }
         mainWindow.close();
     });

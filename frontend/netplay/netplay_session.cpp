@@ -409,7 +409,9 @@ void NetplaySession::SendInput(uint64_t now) {
 void NetplaySession::StartGame(uint64_t now) {
     CurrentPhase = NetplayPhase::Running;
     LastHeard = now;
-    Step.Start(Config.Samples);
+    // How many samples a frame makes steps the tone generators, so both sides must make the same:
+    // a netplay frame makes the stream's, whatever sound either side plays.
+    Step.Start(FrameSamples::Stream);
     // Frames 1 to D run on the inputs each side has now.
     for (uint32_t frame = 1; frame <= Delay; ++frame) {
         const ConsoleInputs mine = Local.InputsFor(frame);

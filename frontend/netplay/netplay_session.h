@@ -78,7 +78,6 @@ struct NetplayConfig {
     uint8_t InputDelay = 1;       // the host's, for both sides (0 to 4)
     std::string CartridgeName;    // the host's file name, told to a joiner with another image
     bool FromRunningGame = false; // the host's game is under way (a recording gets its state beside)
-    FrameSamples Samples = FrameSamples::Stream;
     uint32_t HashInterval = DefaultHashInterval;
     uint64_t ConnectMicros = DefaultConnectMicros; // 0: wait for the other player until ended
     uint64_t LostAfterMicros = DefaultLostAfterMicros;

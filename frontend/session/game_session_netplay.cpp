@@ -96,7 +96,6 @@ void GameSession::RunNetplayGame() {
     config.InputDelay = NetRequest.InputDelay;
     config.CartridgeName = CartridgeFileName;
     config.FromRunningGame = NetplayFromRunningGame;
-    config.Samples = Ports.Sound.Streams() ? FrameSamples::Stream : FrameSamples::LoopingBuffer;
     // A host waits for its joiner until it gives up (Escape, the menu); a joiner tries for a while.
     config.ConnectMicros = NetRequest.Role == NetplayRole::Host ? 0 : DefaultConnectMicros;
     std::string error;
