@@ -1,7 +1,7 @@
 // The player's sound stream per frame: a frame's 184 sample frames of levels through the level
 // path, the conversion to the card's rate (with the rate control), the queue's push and the
 // card's pull of as much, at a card of 11,025 Hz (a ratio near 1), 44.1 kHz and 48 kHz, for the
-// converter the stream uses and the others it was chosen among. scripts/callgrind-stream.sh
+// converter the stream uses and the others it was chosen among (libsamplerate's and speexdsp's). scripts/callgrind-stream.sh
 // counts the host instructions of StreamFrame, which is one frame's work.
 #include <benchmark/benchmark.h>
 
@@ -72,10 +72,12 @@ void StreamPathFrame(benchmark::State& state) {
 
 void Rates(benchmark::internal::Benchmark* b) {
     b->ArgNames({"rate", "converter"});
-    // 0: the stream's own lines; 1, 2, 3: libsamplerate's zero-order hold, linear, fastest sinc.
+    // 0: the stream's own lines; 1, 2, 3: libsamplerate's zero-order hold, linear, fastest sinc;
+    // 4, 5: speexdsp's resampler at quality 0 and 3.
     for (const auto conversion : {StreamConversion::Lines, StreamConversion::SrcZeroOrderHold, StreamConversion::SrcLinear,
-                                  StreamConversion::SrcSincFastest}) {
-        if (conversion != StreamConversion::Lines && !LibraryConversions) continue; // libsamplerate not built in
+                                  StreamConversion::SrcSincFastest, StreamConversion::SpeexQuality0, StreamConversion::SpeexQuality3}) {
+        const bool speex = conversion == StreamConversion::SpeexQuality0 || conversion == StreamConversion::SpeexQuality3;
+        if (speex ? !SpeexConversions : conversion != StreamConversion::Lines && !LibraryConversions) continue; // not built in
         for (const int rate : {11025, 44100, 48000}) b->Args({rate, static_cast<int>(conversion)});
     }
 }

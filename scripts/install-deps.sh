@@ -10,11 +10,13 @@ player=(
   qt6-base-dev libxcb1-dev libxcb-xkb-dev libsdl2-dev libsamplerate0-dev dasm libpng-dev
 )
 # To build and run every test: GoogleTest and Google Benchmark, the sanitizers and libFuzzer
-# (clang), valgrind, the Xvfb desktop tests (a display, window managers, screenshots, synthetic
+# (clang), valgrind, speexdsp's resampler (only the stream benchmark compares it; the player does
+# not need it), the Xvfb desktop tests (a display, window managers, screenshots, synthetic
 # input), the sound checks, and the install checks (desktop entry, Debian package).
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind time
+  libspeexdsp-dev
   xvfb xauth twm openbox x11-utils xdotool imagemagick
   sox
   desktop-file-utils lintian

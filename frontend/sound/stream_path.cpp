@@ -16,6 +16,10 @@ StreamConverter::Kind LibraryKind(StreamConversion conversion) {
 }
 #endif
 
+constexpr bool SpeexConversion(StreamConversion conversion) {
+    return conversion == StreamConversion::SpeexQuality0 || conversion == StreamConversion::SpeexQuality3;
+}
+
 } // namespace
 
 StreamPath::StreamPath(uint32_t cardRate, bool stereo, StreamConversion conversion)
@@ -27,16 +31,27 @@ StreamPath::StreamPath(uint32_t cardRate, bool stereo, StreamConversion conversi
     Samples_.resize(channels * Timing::SamplesPerFrame);
     Pcm_.resize(StreamQueue::Channels * outFrames);
     if (conversion == StreamConversion::Lines) return;
-#ifdef TENBROOK_LIBSAMPLERATE
-    Library_.emplace(Levels_.Channels(), LibraryKind(conversion));
     In_.resize(channels * Timing::SamplesPerFrame);
     Out_.resize(channels * outFrames);
-#else
-    Unavailable_ = true;
+#ifdef TENBROOK_SPEEXDSP
+    if (SpeexConversion(conversion)) {
+        Speex_.emplace(Levels_.Channels(), conversion == StreamConversion::SpeexQuality0 ? 0 : 3);
+        return;
+    }
 #endif
+#ifdef TENBROOK_LIBSAMPLERATE
+    if (!SpeexConversion(conversion)) {
+        Library_.emplace(Levels_.Channels(), LibraryKind(conversion));
+        return;
+    }
+#endif
+    Unavailable_ = true;
 }
 
 bool StreamPath::Ready() const {
+#ifdef TENBROOK_SPEEXDSP
+    if (Speex_) return Speex_->Ready();
+#endif
 #ifdef TENBROOK_LIBSAMPLERATE
     if (Library_) return Library_->Ready();
 #endif
@@ -49,6 +64,9 @@ void StreamPath::Start() {
 #ifdef TENBROOK_LIBSAMPLERATE
     if (Library_) Library_->Reset();
 #endif
+#ifdef TENBROOK_SPEEXDSP
+    if (Speex_) Speex_->Reset();
+#endif
     Control_.Reset();
 }
 
@@ -60,10 +78,12 @@ std::span<const int16_t> StreamPath::Convert(std::span<const uint8_t> levels, do
     Control_.SetTarget(targetMilliseconds);
     if (filling) Control_.Reset();
     const double ratio = NominalRatio_ * (filling ? 1.0 : Control_.Factor(queuedMilliseconds));
+    bool lines = true;
 #ifdef TENBROOK_LIBSAMPLERATE
-    const bool lines = !Library_;
-#else
-    const bool lines = true;
+    if (Library_) lines = false;
+#endif
+#ifdef TENBROOK_SPEEXDSP
+    if (Speex_) lines = false;
 #endif
     if (lines) {
         Levels_.FilterSamples(levels.first(2 * frames), Samples_.data());
@@ -71,9 +91,15 @@ std::span<const int16_t> StreamPath::Convert(std::span<const uint8_t> levels, do
             Lines_.Convert(std::span<const int16_t>(Samples_.data(), frames * channels), ratio, Pcm_.data(), Pcm_.size() / 2);
         return {Pcm_.data(), 2 * produced};
     }
-#ifdef TENBROOK_LIBSAMPLERATE
     Levels_.Filter(levels.first(2 * frames), In_.data());
-    const std::size_t produced = Library_->Convert(std::span<const float>(In_.data(), frames * channels), Out_, ratio);
+    const std::span<const float> in(In_.data(), frames * channels);
+    std::size_t produced = 0;
+#ifdef TENBROOK_LIBSAMPLERATE
+    if (Library_) produced = Library_->Convert(in, Out_, ratio);
+#endif
+#ifdef TENBROOK_SPEEXDSP
+    if (Speex_) produced = Speex_->Convert(in, Out_, ratio);
+#endif
     int16_t* pcm = Pcm_.data();
     if (channels == 1) {
         for (std::size_t i = 0; i < produced; ++i) pcm[2 * i] = pcm[2 * i + 1] = PcmSample(Out_[i]);
@@ -81,7 +107,4 @@ std::span<const int16_t> StreamPath::Convert(std::span<const uint8_t> levels, do
         for (std::size_t i = 0; i < 2 * produced; ++i) pcm[i] = PcmSample(Out_[i]);
     }
     return {Pcm_.data(), 2 * produced};
-#else
-    return {};
-#endif
 }

@@ -17,14 +17,23 @@
 #include "frontend/sound/stream_converter.h"
 #endif
 #include "frontend/sound/stream_levels.h"
+#ifdef TENBROOK_SPEEXDSP
+#include "frontend/sound/speex_converter.h"
+#endif
 
 // The converters the path can use: its own straight lines (the stream's), or, where the library is
-// built in, libsamplerate's, which the benchmark measures beside it.
-enum class StreamConversion { Lines, SrcZeroOrderHold, SrcLinear, SrcSincFastest };
+// built in, libsamplerate's, which the benchmark measures beside it, and speexdsp's resampler at
+// qualities 0 and 3, built only into the benchmark's copy of the path (tenbrook_stream_bench).
+enum class StreamConversion { Lines, SrcZeroOrderHold, SrcLinear, SrcSincFastest, SpeexQuality0, SpeexQuality3 };
 #ifdef TENBROOK_LIBSAMPLERATE
 inline constexpr bool LibraryConversions = true;
 #else
 inline constexpr bool LibraryConversions = false;
+#endif
+#ifdef TENBROOK_SPEEXDSP
+inline constexpr bool SpeexConversions = true;
+#else
+inline constexpr bool SpeexConversions = false;
 #endif
 
 class StreamPath {
@@ -49,6 +58,9 @@ private:
     LinearConverter Lines_;
 #ifdef TENBROOK_LIBSAMPLERATE
     std::optional<StreamConverter> Library_; // a libsamplerate converter instead, with float buffers
+#endif
+#ifdef TENBROOK_SPEEXDSP
+    std::optional<SpeexConverter> Speex_; // speexdsp's instead, with the same float buffers
 #endif
     bool Unavailable_ = false; // a conversion asked for that is not built in
     StreamRateControl Control_;
