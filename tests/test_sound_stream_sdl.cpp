@@ -347,7 +347,7 @@ TEST_F(SoundOnDisk, TheLoopingBufferStillBreaksTheTone) {
     if (!DiskDriver()) GTEST_SKIP() << "SDL audio runs another driver in this process";
     const std::vector<int> left = LeftChannel(DiskFile, false);
     const Tone tone = Measure(Crossings(left, 60), HalfPeriod(11025));
-    EXPECT_GE(tone.Breaks, 30u) << "the design's 49 to 50 breaks in 1.5 s";
+    EXPECT_GE(tone.Breaks, 30u) << "the looping buffer's 49 to 50 breaks in 1.5 s";
     std::printf("looping buffer: %zu breaks in %.2f s\n", tone.Breaks, static_cast<double>(left.size()) / 11025);
 }
 

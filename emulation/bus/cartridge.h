@@ -17,7 +17,7 @@ LoadResult LoadCartridgeBytes(std::span<const uint8_t> image);
 // An image of an accepted size in this scheme, whatever its byte sum.
 LoadResult LoadCartridgeBytesWithScheme(std::span<const uint8_t> image, BankHandler scheme);
 
-// The design's load for its callers: stops the sound and the pacing timer, loads, then shows the
+// The original load for its callers: stops the sound and the pacing timer, loads, then shows the
 // failure's message or the display window through the host. Returns 0 on success, 1 on failure
 // (after the message was dismissed).
 int LoadCartridge(const char* fileName);
