@@ -3,7 +3,10 @@
 // runs), driven from the fake event loop. What the player shows and refuses, pause, the ends.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +14,9 @@
 #include "tenbrook/console_state.h"
 #include "core/machine.h"
 #include "frontend/display/surface.h"
+#include "frontend/files/recording.h"
+#include "frontend/files/state_file.h"
+#include "frontend/files/state_folder.h"
 #include "frontend/input/key_map.h"
 #include "frontend/netplay/fake_transport.h"
 #include "frontend/options/player_options.h"
@@ -295,6 +301,111 @@ TEST_F(SessionNetplay, AHostOffersTheGameRunningAsItIsAndTheJoinerGoesOnFromTher
     EXPECT_TRUE(Windows.Messages.empty());
 }
 
+// --record in a netplay game: the player's recording, replayed alone, ends on the machine the
+// player's console had at the game's last confirmed frame.
+class SessionNetplayRecord : public SessionNetplay {
+protected:
+    void SetUp() override {
+        SessionNetplay::SetUp();
+        Dir = std::filesystem::temp_directory_path() / ("tenbrook-netplay-record-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(Dir);
+        std::filesystem::create_directories(Dir);
+        Session.RecordFile = (Dir / "game.rec").string();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(Dir, ignored);
+    }
+    // From frame `from` on the other side runs ahead unpaced, then this side pauses both: once
+    // every frame this side ran is confirmed (the other's inputs of them arrived), the machine's
+    // RAM then is kept and the game ends here (Escape).
+    void PauseKeepAndEnd(uint32_t from) {
+        const NetplaySession* net = Session.Netplay();
+        if (!net || net->Frame() < from || !Kept.empty()) return;
+        if (!Session.Paused()) {
+            PeerDue = 0;
+            if (Other->Session.Frame() <= net->Frame() + 1) return;
+            Session.TogglePause();
+        }
+        if (!Other->Session.PausedByPeer() || net->ConfirmedFrame() != net->Frame()) return;
+        KeptFrame = net->Frame();
+        Kept.assign(Console::Ram().begin(), Console::Ram().end());
+        Session.RequestStop();
+    }
+    // The recording written, run from the reset console (or the state beside it) as a replay runs it.
+    std::vector<uint8_t> ReplayedRam(Recording& recording) {
+        std::string error;
+        EXPECT_TRUE(LoadRecordingFile(Dir / "game.rec", recording, error)) << error;
+        EXPECT_EQ(recording.Cartridge, LoadedCartridge().Hash);
+        EXPECT_TRUE(Console::LoadFile(TENBROOK_CARTRIDGE_DIR "/game.bin").Loaded());
+        Console::StartRun();
+        const std::filesystem::path beside = Dir / (std::string("game.rec") + RecordingStartSuffix);
+        if (std::filesystem::exists(beside)) {
+            std::vector<uint8_t> file;
+            EXPECT_TRUE(ReadStateFile(beside, file, error)) << error;
+            EXPECT_EQ(RestoreStateFile(file, LoadedCartridge()), StateRefusal::None);
+        }
+        ReplayInput replay{recording};
+        replay.StartRun();
+        FrameStep step;
+        step.Start(FrameSamples::Stream); // the player's sound here is the stream
+        HeadlessSurface surface;
+        for (uint32_t frame = 1; frame <= recording.Frames; ++frame) step.Run(replay, surface.RowTable);
+        return {Console::Ram().begin(), Console::Ram().end()};
+    }
+
+    std::filesystem::path Dir;
+    std::vector<uint8_t> Kept;
+    uint32_t KeptFrame = 0;
+};
+
+TEST_F(SessionNetplayRecord, AJoinersRecordingHoldsBothPlayersAndReplaysToTheLastConfirmedFrame) {
+    const GameStart game = Game();
+    NetplayRequest request;
+    request.Role = NetplayRole::Join;
+    request.Host = "127.0.0.1";
+    Drive(NetplayRole::Host, [&](int) {
+        const NetplaySession* net = Session.Netplay();
+        if (!net) return;
+        // Each player moves its own basket: the host's left joystick, this joiner's arrows the
+        // right one.
+        if (net->Frame() == 20) Input.Keys.ApplyKeyDown(VirtualKey::Left);
+        if (Other->Session.Frame() == 40) Other->Keys.Keys.ApplyKeyDown(VirtualKey::Right);
+        PauseKeepAndEnd(90);
+    });
+    ASSERT_TRUE(Session.StartNetplay(&game, request));
+    ASSERT_FALSE(Kept.empty());
+    EXPECT_TRUE(Windows.Messages.empty()) << Windows.Messages.front();
+    EXPECT_FALSE(std::filesystem::exists(Dir / "game.rec.state")); // the game began from the reset console
+    Recording recording;
+    EXPECT_EQ(ReplayedRam(recording), Kept);
+    ASSERT_EQ(recording.Frames, KeptFrame);
+    const ConsoleInputs last = recording.InputsOf(recording.Frames);
+    EXPECT_EQ(last.Swcha & 0x80, 0); // the host's joystick 0 right
+    EXPECT_EQ(last.Swcha & 0x04, 0); // the joiner's, on joystick 1, left
+}
+
+TEST_F(SessionNetplayRecord, AGameOfferedUnderWayIsRecordedFromItsStartWithTheStateBeside) {
+    const GameStart game = Game();
+    NetplayRequest request;
+    Events.Script = [&] {
+        if (Sound.Submits < 90 || Session.Netplaying() || Other) return;
+        // 90 frames played alone, and recorded, before File > Netplay > Host Game... offers them.
+        ASSERT_TRUE(Session.StartNetplay(nullptr, request));
+        Drive(NetplayRole::Join, [&](int) {
+            if (Session.Netplay() && Session.Netplay()->Frame() == 10) Input.Keys.ApplyKeyDown(VirtualKey::Left);
+            PauseKeepAndEnd(60);
+        });
+    };
+    ASSERT_TRUE(Session.StartGame(game));
+    ASSERT_FALSE(Kept.empty());
+    EXPECT_TRUE(Windows.Messages.empty()) << Windows.Messages.front();
+    ASSERT_TRUE(std::filesystem::exists(Dir / "game.rec.state"));
+    Recording recording;
+    EXPECT_EQ(ReplayedRam(recording), Kept);
+    EXPECT_EQ(recording.Frames, KeptFrame); // the frames played alone are not in it
+}
+
 TEST(NetplayRules, LastingNotes) {
     struct Case {
         NetplayView View;
@@ -354,7 +465,8 @@ TEST(PlayerCommandLine, NetplaySwitches) {
         {{"tenbrook", "--input-delay", "5", "g.bin"}, PlayerCommand::Usage},
         {{"tenbrook", "--input-delay", "-1", "g.bin"}, PlayerCommand::Usage},
         {{"tenbrook", "--input-delay"}, PlayerCommand::Usage},
-        {{"tenbrook", "--host", "--record", "r.txt", "g.bin"}, PlayerCommand::Usage},
+        {{"tenbrook", "--host", "--record", "r.txt", "g.bin"}, PlayerCommand::Run, Net::Host, "", 0, -1, "g.bin"},
+        {{"tenbrook", "--join", "h", "--replay", "r.txt", "g.bin"}, PlayerCommand::Usage},
         {{"tenbrook", "--input-delay", "2", "g.bin"}, PlayerCommand::Run, Net::None, "", 0, 2, "g.bin"},
     };
     for (const Case& c : cases) {

@@ -152,7 +152,7 @@ int Run(int argc, char** argv, int& failure) {
     // A recording made from a game under way has that game's state beside it.
     if (!options.ReplayFile.empty() && options.LoadStateFile.empty()) {
         std::error_code ignored;
-        if (const std::string beside = options.ReplayFile + ".state"; std::filesystem::exists(beside, ignored))
+        if (const std::string beside = options.ReplayFile + RecordingStartSuffix; std::filesystem::exists(beside, ignored))
             options.LoadStateFile = beside;
     }
     // The state and the recording are checked before any output file is made: a refused one

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "frontend/files/state_file.h"
 #include "frontend/input/input_source.h"
 #include "frontend/input/key_map.h"
 #include "frontend/netplay/fake_transport.h"
+#include "frontend/netplay/netplay_recording.h"
 #include "frontend/netplay/netplay_session.h"
 #include "frontend/netplay/udp_transport.h"
 #include "frontend/session/frame_pacing.h"
@@ -56,16 +57,18 @@ private:
 // The confirmed frames: their inputs to the recording, their sound to the WAV file.
 class OutputSink final : public ConfirmedFrameSink {
 public:
-    OutputSink(HeadlessOutputs& outputs) : Outputs(outputs), Made(outputs.RecordingToMake()) {}
+    OutputSink(HeadlessOutputs& outputs) : Outputs(outputs) {
+        if (Recording* made = outputs.RecordingToMake()) Record.emplace(*made);
+    }
     void Confirmed(uint32_t frame, const ConsoleInputs& inputs, std::span<const uint8_t> samples) override {
-        if (Made) Made->Add(inputs);
+        if (Record) Record->Confirmed(frame, inputs, samples);
         if (Written && !Outputs.AddSound(samples, frame)) Written = false;
     }
     bool Written = true;
 
 private:
     HeadlessOutputs& Outputs;
-    Recording* Made;
+    std::optional<RecordingSink> Record;
 };
 
 std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -165,9 +168,7 @@ NetplayRunReport RunNetplay(const HeadlessOptions& options, HeadlessOutputs& out
     report.FramesRerun = stats.FramesRerun;
     report.DeepestRollback = stats.DeepestRollback;
     report.FramesWaited = stats.FramesWaited;
-    if (session.FromRunningGame() && session.StartState().size() == StateFormat::Size)
-        outputs.SetRecordingStart(MakeStateFileOf(
-            std::span<const uint8_t, StateFormat::Size>(session.StartState().data(), StateFormat::Size), LoadedCartridge()));
+    outputs.SetRecordingStart(NetplayRecordingStart(session));
     std::fprintf(stderr, "tenbrook-headless: netplay sent %llu packets, %llu bytes in %.2f s; dropped %llu\n",
                  static_cast<unsigned long long>(stats.PacketsSent), static_cast<unsigned long long>(stats.BytesSent),
                  report.Seconds, static_cast<unsigned long long>(stats.DroppedTotal()));

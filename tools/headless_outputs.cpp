@@ -85,7 +85,7 @@ bool HeadlessOutputs::Finish(const HeadlessSurface& surface) {
         return failed();
     if (Record.IsOpen() && !RecordingStart.empty()) {
         FileWriter start{"recording's state file"};
-        if (!(start.Open(Options.RecordFile + ".state", error) && start.Write(RecordingStart, error) && start.Commit(error)))
+        if (!(start.Open(Options.RecordFile + RecordingStartSuffix, error) && start.Write(RecordingStart, error) && start.Commit(error)))
             return failed();
     }
     if (Record.IsOpen()) {

@@ -48,6 +48,10 @@ bool ParseRecording(std::string_view text, Recording& recording, std::string& er
 // not checked here.
 bool LoadRecordingFile(const std::filesystem::path& path, Recording& recording, std::string& error);
 
+// A recording of a netplay game that began from a game under way has that game's state file
+// beside it, named as the recording with this added; a replay loads it first.
+inline constexpr char RecordingStartSuffix[] = ".state";
+
 // The message for a recording made with another cartridge.
 inline constexpr char OtherCartridgeRecording[] = "The recording was made with another cartridge.";
 

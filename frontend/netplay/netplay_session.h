@@ -93,16 +93,6 @@ public:
     virtual void StateHashed(uint32_t /*frame*/, uint64_t /*hash*/) {}
 };
 
-// Records the confirmed frames into a recording.
-class RecordingSink final : public ConfirmedFrameSink {
-public:
-    explicit RecordingSink(Recording& recording) : Made(recording) {}
-    void Confirmed(uint32_t, const ConsoleInputs& inputs, std::span<const uint8_t>) override { Made.Add(inputs); }
-
-private:
-    Recording& Made;
-};
-
 struct NetplayStats {
     uint64_t FramesRerun = 0;      // frames run again by rollbacks
     uint64_t Rollbacks = 0;        // rollbacks

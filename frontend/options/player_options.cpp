@@ -39,7 +39,8 @@ constexpr void WritePlayerUsage(TextBuilder& text) {
              "                  sound queued_ms=N underruns=K skips=S (the queue, the underruns of\n"
              "                  the run, the short stretches dropped or repeated to hold the delay)\n"
              "  --record FILE   record the inputs of CARTRIDGE's run, from its start to its end, into\n"
-             "                  FILE (text: see the README)\n"
+             "                  FILE (text: see the README); with --host or --join both players'\n"
+             "                  inputs, and FILE.state beside it for a game begun under way\n"
              "  --replay FILE   play CARTRIDGE with the inputs of the recording FILE; the console's\n"
              "                  keys and pads do nothing, the player's own keys work\n"
              "  --host [PORT]   host a netplay game of CARTRIDGE on UDP port PORT (default: the port\n"
@@ -209,8 +210,8 @@ PlayerCommand ParsePlayerOptions(int argc, const char* const* argv, PlayerOption
             error = options.Net == PlayerOptions::Netplay::Host ? "--host needs a cartridge" : "--join needs a cartridge";
             return PlayerCommand::Usage;
         }
-        if (!options.RecordFile.empty() || !options.ReplayFile.empty()) {
-            error = "--record and --replay are for a game played here alone, not with --host or --join";
+        if (!options.ReplayFile.empty()) {
+            error = "--replay is for a game played here alone, not with --host or --join";
             return PlayerCommand::Usage;
         }
     }

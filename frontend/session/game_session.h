@@ -17,6 +17,7 @@
 
 #include "tenbrook/console.h"
 #include "frontend/input/input_source.h"
+#include "frontend/netplay/netplay_recording.h"
 #include "frontend/netplay/netplay_session.h"
 #include "frontend/session/frame_pacing.h"
 #include "frontend/session/frame_step.h"
@@ -182,6 +183,7 @@ private:
     std::optional<NetplayRequest> PendingNetplay; // the run goes on as this netplay game
     bool NetplayFromRunningGame = false;
     std::unique_ptr<Transport> NetLink;
+    std::optional<RecordingSink> NetRecord; // with --record: the confirmed frames' inputs
     std::unique_ptr<NetplaySession> Net;
     NetplayRequest NetRequest;
     PacingClock::time_point NetEpoch{};

@@ -110,7 +110,10 @@ void GameSession::RunNetplayGame() {
     Time.ReleaseHolds();
     PausedFlag = false;
     NetEpoch = Ports.Events.Now();
-    Net = std::make_unique<NetplaySession>(*NetLink, config, Live, Ports.Windows.RowTable());
+    NetRecord.reset();
+    if (Recording* recording = Time.StartNetplayRecording()) NetRecord.emplace(*recording);
+    ConfirmedFrameSink* const sink = NetRecord ? &*NetRecord : nullptr;
+    Net = std::make_unique<NetplaySession>(*NetLink, config, Live, Ports.Windows.RowTable(), sink);
     NetNote.clear();
     SwitchNote.Reset();
     ReportedBytesSent = ReportedRerun = 0;
@@ -131,7 +134,7 @@ void GameSession::RunNetplayGame() {
                 Net->Frame() == 0) {
                 // A joiner with another cartridge or version was sent away: say so, and wait on.
                 Display.Note(Net->EndMessage());
-                Net = std::make_unique<NetplaySession>(*NetLink, config, Live, Ports.Windows.RowTable());
+                Net = std::make_unique<NetplaySession>(*NetLink, config, Live, Ports.Windows.RowTable(), sink);
                 NetNote.clear();
                 ReportedBytesSent = ReportedRerun = 0;
                 continue;
@@ -184,7 +187,10 @@ void GameSession::FinishNetplay(uint64_t now) {
         Ports.Windows.Close(); // the game is over: the message goes over the main window
         Ports.Windows.ShowMessage(Net->EndMessage().c_str());
     }
+    // The recording is written as the run ends, as a local one is.
+    if (NetRecord) Time.SetRecordingStart(NetplayRecordingStart(*Net));
     Net.reset();
+    NetRecord.reset();
     NetLink.reset();
     NetNote.clear();
     Display.Note("", true);

@@ -44,7 +44,7 @@ void TimeControls::StartRun(const std::string& cartridgeFileName, std::size_t re
         Windows.ShowMessage(("The recording cannot be played: " + error + ".").c_str());
     } else if (Replayed.Cartridge != Cartridge.Hash) {
         Windows.ShowMessage(OtherCartridgeRecording);
-    } else if (LoadReplayStart(replayFile + ".state")) {
+    } else if (LoadReplayStart(replayFile + RecordingStartSuffix)) {
         Replayer.emplace(Replayed);
     }
 }
@@ -71,9 +71,23 @@ void TimeControls::EndRun() {
     if (!Recorder) return;
     const std::string text = RecordingText(*Recorder);
     Recorder.reset();
+    const std::vector<uint8_t> start = std::exchange(RecordingStart, {});
     std::string error;
+    // The start first: a recording written without the state it needs would replay another game.
+    if (!start.empty() && !WriteRegularFile(RecorderFile + RecordingStartSuffix, start, error)) {
+        Windows.ShowMessage(("The recording was not saved: " + error + ".").c_str());
+        return;
+    }
     if (!WriteRegularFile(RecorderFile, BytesOf(text), error))
         Windows.ShowMessage(("The recording was not saved: " + error + ".").c_str());
+}
+
+Recording* TimeControls::StartNetplayRecording() {
+    if (!Recorder) return nullptr;
+    Recorder->Changes.clear();
+    Recorder->Frames = 0;
+    RecordingStart.clear();
+    return &*Recorder;
 }
 
 // Going forwards the inputs come from the keys and pads, or from the recording played; the frame

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tenbrook/console.h"
 #include "frontend/files/recording.h"
@@ -33,8 +35,16 @@ public:
     // neither; a replay that cannot be played shows its message and the keys play).
     void StartRun(const std::string& cartridgeFileName, std::size_t rewindFrames, std::string recordFile,
                   std::string replayFile);
-    // The recording made is written (a failure shows its message).
+    // The recording made is written, with its start's state file beside it when it has one (a
+    // failure shows its message).
     void EndRun();
+    // A netplay game that this run records: the recording starts again at the game's start (the
+    // frames played alone before it are left out, the start's state stands for them), and its
+    // confirmed frames go into the recording returned; null when the run records nothing.
+    Recording* StartNetplayRecording();
+    // The state file of the recorded netplay game's start, written beside the recording at the
+    // run's end; empty for a game that began from the reset console.
+    void SetRecordingStart(std::vector<uint8_t> stateFile) { RecordingStart = std::move(stateFile); }
 
     // The next frame of the game going forwards, or while rewind holds the frame before the one
     // shown (at the ring's oldest the picture holds still: no samples, no row changed).
@@ -82,6 +92,7 @@ private:
     int32_t ShownLines = 0; // lines of the frame shown last, for the pacing while rewind holds still
     std::optional<Recording> Recorder;
     std::string RecorderFile;
+    std::vector<uint8_t> RecordingStart;
     Recording Replayed;
     std::optional<ReplayInput> Replayer;
 };
