@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -373,10 +374,12 @@ TEST_F(SessionNetplayRecord, AJoinersRecordingHoldsBothPlayersAndReplaysToTheLas
         if (Other->Session.Frame() == 40) Other->Keys.Keys.ApplyKeyDown(VirtualKey::Right);
         PauseKeepAndEnd(90);
     });
+    std::ofstream(Dir / "game.rec.state") << "left by an earlier recording";
     ASSERT_TRUE(Session.StartNetplay(&game, request));
     ASSERT_FALSE(Kept.empty());
     EXPECT_TRUE(Windows.Messages.empty()) << Windows.Messages.front();
-    EXPECT_FALSE(std::filesystem::exists(Dir / "game.rec.state")); // the game began from the reset console
+    // The game began from the reset console: the state an earlier recording left is gone.
+    EXPECT_FALSE(std::filesystem::exists(Dir / "game.rec.state"));
     Recording recording;
     EXPECT_EQ(ReplayedRam(recording), Kept);
     ASSERT_EQ(recording.Frames, KeptFrame);

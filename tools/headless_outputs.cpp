@@ -83,6 +83,11 @@ bool HeadlessOutputs::Finish(const HeadlessSurface& surface) {
     if (Wav.IsOpen() && !Wav.Commit(error)) return failed();
     if (State.IsOpen() && !(State.Write(MakeStateFile(LoadedCartridge()), error) && State.Commit(error)))
         return failed();
+    // A run from the reset console leaves no earlier state beside its recording; after
+    // --load-state, a state there may be the one the run began from, put there by its user.
+    if (Record.IsOpen() && RecordingStart.empty() && Options.LoadStateFile.empty() &&
+        !RemoveRecordingStart(Options.RecordFile, error))
+        return failed();
     if (Record.IsOpen() && !RecordingStart.empty()) {
         FileWriter start{"recording's state file"};
         if (!(start.Open(Options.RecordFile + RecordingStartSuffix, error) && start.Write(RecordingStart, error) && start.Commit(error)))

@@ -130,6 +130,16 @@ bool ParseRecording(std::string_view text, Recording& recording, std::string& er
     return true;
 }
 
+bool RemoveRecordingStart(const std::string& recordingFile, std::string& error) {
+    const std::filesystem::path start = recordingFile + RecordingStartSuffix;
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(start, ec).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink) return true;
+    if (std::filesystem::remove(start, ec) || !ec) return true;
+    error = "cannot remove the earlier recording's state file '" + start.string() + "': " + ec.message();
+    return false;
+}
+
 bool LoadRecordingFile(const std::filesystem::path& path, Recording& recording, std::string& error) {
     std::vector<uint8_t> bytes;
     if (!ReadRegularFile(path, RecordingFileLimit, bytes, error)) return false;

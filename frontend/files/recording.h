@@ -51,6 +51,10 @@ bool LoadRecordingFile(const std::filesystem::path& path, Recording& recording, 
 // A recording of a netplay game that began from a game under way has that game's state file
 // beside it, named as the recording with this added; a replay loads it first.
 inline constexpr char RecordingStartSuffix[] = ".state";
+// A recording that begins on the reset console has no state beside it: one an earlier recording
+// of the same name left there would be loaded before the replay, so it is removed (a file or a
+// link; anything else is left, and a replay refuses it). False with the reason when it stays.
+bool RemoveRecordingStart(const std::string& recordingFile, std::string& error);
 
 // The message for a recording made with another cartridge.
 inline constexpr char OtherCartridgeRecording[] = "The recording was made with another cartridge.";

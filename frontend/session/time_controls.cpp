@@ -74,7 +74,8 @@ void TimeControls::EndRun() {
     const std::vector<uint8_t> start = std::exchange(RecordingStart, {});
     std::string error;
     // The start first: a recording written without the state it needs would replay another game.
-    if (!start.empty() && !WriteRegularFile(RecorderFile + RecordingStartSuffix, start, error)) {
+    if (start.empty() ? !RemoveRecordingStart(RecorderFile, error)
+                      : !WriteRegularFile(RecorderFile + RecordingStartSuffix, start, error)) {
         Windows.ShowMessage(("The recording was not saved: " + error + ".").c_str());
         return;
     }
