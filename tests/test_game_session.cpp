@@ -669,6 +669,9 @@ TEST_F(GameSessionTime, ARecordingWithAStateBesideItReplaysFromThatState) {
     ASSERT_TRUE(Session.StartGame(OurCartridge("game", "Game")));
     EXPECT_TRUE(Windows.Messages.empty());
     EXPECT_EQ(RamHex(), recordedRam);
+    // A new recording of that name from the reset console takes the old state away with it.
+    run("--frames 5 --record '" + recording.string() + "'");
+    EXPECT_FALSE(fs::exists(start));
 }
 
 // A state saved by the player after 40 frames of keys, loaded by the runner, goes on as the
