@@ -204,7 +204,10 @@ void TForm1::ImageClick(int slot) {
     Start(start);
 }
 
-void TForm1::Load1Click() {
+void TForm1::Load1Click() { ChooseAndStart(nullptr); }
+
+// File > Load's dialog, then the start of the file chosen, alone or as a netplay game.
+void TForm1::ChooseAndStart(const NetplayRequest* netplay) {
     Session().PrepareStart();
     OpenDialog1.setDirectory(LoadDialogFolder(StartDirectory));
     if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) {
@@ -212,7 +215,7 @@ void TForm1::Load1Click() {
         return;
     }
     KeepLoadFolder(QFileInfo(OpenDialog1.selectedFiles().constFirst()).absolutePath());
-    Start(ChosenFileStart(OpenDialog1.selectedFiles().constFirst()));
+    Start(ChosenFileStart(OpenDialog1.selectedFiles().constFirst()), netplay);
 }
 
 GameStart TForm1::ChosenFileStart(const QString& path) {
@@ -235,16 +238,7 @@ bool TForm1::StartOutsideFile(const QString& path) {
     return Start(ChosenFileStart(QFileInfo(path).absoluteFilePath()));
 }
 
-void TForm1::ChooseAndStartNetplay(const NetplayRequest& request) {
-    Session().PrepareStart();
-    OpenDialog1.setDirectory(LoadDialogFolder(StartDirectory));
-    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) {
-        Session().ResumeInterruptedRun();
-        return;
-    }
-    KeepLoadFolder(QFileInfo(OpenDialog1.selectedFiles().constFirst()).absolutePath());
-    Start(ChosenFileStart(OpenDialog1.selectedFiles().constFirst()), &request);
-}
+void TForm1::ChooseAndStartNetplay(const NetplayRequest& request) { ChooseAndStart(&request); }
 
 bool TForm1::StartNetplayFile(const QString& path, const NetplayRequest& request) {
     Session().PrepareStart();

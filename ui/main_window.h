@@ -108,6 +108,7 @@ private:
     void BuildSlots();
     // How a file chosen outside the catalogue starts: from its own folder, named after itself.
     static GameStart ChosenFileStart(const QString& path);
+    void ChooseAndStart(const NetplayRequest* netplay);
     // Every start: the session loads and runs the game; the program ends afterwards if that
     // was asked for during the run. False when the cartridge did not load.
     bool Start(const GameStart& start, const NetplayRequest* netplay = nullptr);
