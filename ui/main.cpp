@@ -46,9 +46,6 @@ void StartingToolkitMessage(QtMsgType type, const QMessageLogContext& context, c
     if (type == QtFatalMsg) {
         std::fputs("tenbrook: no display to open a window on (X11: set DISPLAY; Wayland: set WAYLAND_DISPLAY)\n",
                    stderr);
-        // A display was named and still could not be used: the toolkit's own words say why.
-        if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
-            std::fprintf(stderr, "tenbrook: %s\n", message.toLocal8Bit().constData());
         std::_Exit(ExitNoDisplay);
     }
     if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return; // the line above says it
