@@ -43,8 +43,6 @@ struct HeadlessOptions {
     bool Netplay() const { return NetHost || !NetJoin.empty(); }
 };
 
-inline constexpr uint16_t DefaultNetplayPort = 23600;
-
 // Returns false and fills error when the arguments are not usable. Stops at --help, with Help set
 // and the arguments after it unread.
 bool ParseHeadlessOptions(int argc, char** argv, HeadlessOptions& options, std::string& error);

@@ -35,5 +35,8 @@ private:
     int Socket;
 };
 
+// The netplay's port unless another is given, the player's and the runner's alike.
+inline constexpr uint16_t DefaultNetplayPort = 23600;
+
 // "HOST:PORT", "[V6ADDRESS]:PORT" or HOST alone (then defaultPort); false with the reason.
 bool SplitHostPort(const std::string& text, uint16_t defaultPort, std::string& host, uint16_t& port, std::string& error);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/netplay/udp_transport.h" // DefaultNetplayPort
 #include "frontend/session/frame_pacing.h"
 #include "tenbrook_version.h" // generated: TenbrookVersion
 
@@ -29,9 +30,6 @@ struct PlayerOptions {
     uint16_t NetPort = 0;    // 0: the one kept in the settings (the host's) or 23600 (the joiner's)
     int InputDelay = -1;     // --input-delay N, 0 to 4; -1: the one kept in the settings
 };
-
-// The netplay's port unless another is given.
-inline constexpr uint16_t DefaultNetplayPort = 23600;
 
 enum class PlayerCommand { Run, Help, Version, Usage };
 
