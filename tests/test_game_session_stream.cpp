@@ -67,6 +67,7 @@ struct ModelledCard : SessionSound {
         Path->Start();
     }
     void Stop() override {
+        if (!Queue) return; // a load stops the sound before the first device is made
         Drain();
         Queue->Stop();
     }
